@@ -1,0 +1,24 @@
+#pragma once
+// Thread-safe entry points over the codec table: measure and decode files by content.
+
+#include "ImageTypes.h"
+
+#include <QString>
+
+namespace vv {
+
+// Reads the header only. On failure the result is invalid and *error (if given) says why.
+ImageInfo measureFile(const QString& path, QString* error = nullptr);
+
+// Decodes the file. On failure the image is null and *error says why. The last decode is kept,
+// keyed by path, size, mtime and request, so decoding the same file twice in a row is free.
+Decoded decodeFile(const QString& path, const DecodeRequest& request = {}, QString* error = nullptr);
+
+// Forgets the kept decode (tests, and callers that edit a file in place).
+void clearDecodeCache();
+
+// Once per process, before any thread: sets up the libraries the codecs use
+// (GraphicsMagick locked down, QImageReader's allocation limit).
+void initialiseCodecs(const char* argv0);
+
+} // namespace vv

@@ -1,0 +1,61 @@
+#pragma once
+// Plain value types shared by the decoders, the pixel operations and ImageEngine.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+namespace vv {
+
+// The largest picture any decoder may allocate, in pixels (1 GiB at 32 bits per pixel).
+// QImageReader's allocation limit and the zoom limit use the same figure.
+inline constexpr qint64 kMaxPixels = 256LL * 1024 * 1024;
+// No side may pass this; it is also the zoom limit of a side.
+inline constexpr int kMaxSide = 32767;
+
+inline bool sizeAllowed(qint64 w, qint64 h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+// What the file says of itself: the picture's size and the depth stored in the file.
+struct ImageInfo {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;      // stored depth (a 4-bit BMP reports 4, a colour JPEG 24)
+    QByteArray format;         // the codec that read it: "JPG", "PNG", ...
+    bool isValid() const { return width > 0 && height > 0 && bitsPerPixel > 0; }
+};
+
+// JPEG decoding options, with the values the engine starts from.
+struct JpegDecodeOptions {
+    bool fancyUpsampling = true;  // JpegFancyUpsizing
+    bool twoPassQuantize = true;  // JpegTwoPassQuantize
+    int ditherMode = 0;           // DitherMode: 0 full colour, 1 always 256 colours, 2 when the picture has more than 256
+    int dctMethod = 0;            // JpegDctMethod: 0 slow integer, 1 fast integer, 2 floating point
+    int ditherMethod = 2;         // JpegDitherMethod: 0 none, 1 ordered, 2 Floyd-Steinberg
+    bool operator==(const JpegDecodeOptions&) const = default;
+};
+
+// JPEG writing options (SaveJpeg).
+struct JpegSaveOptions {
+    int quality = 100;     // 1..100
+    int smoothing = 100;   // 1..100; 100 writes unsmoothed (smoothing_factor = 100 - v)
+    bool optimize = false;
+};
+
+struct DecodeRequest {
+    // When valid, a decoder may return a smaller picture, aspect kept, as long as it still covers
+    // this size (or is the full picture). Invalid: the full picture.
+    QSize cover;
+    JpegDecodeOptions jpeg;
+};
+
+struct Decoded {
+    QImage image;   // RGB32, ARGB32, Grayscale8 or Indexed8; may be reduced (see DecodeRequest::cover)
+    ImageInfo info; // always the stored size and depth, never the reduced one
+};
+
+} // namespace vv

@@ -1,0 +1,41 @@
+#pragma once
+// One Codec object per file type family; each is defined in its own file in this folder.
+
+#include "../Codec.h"
+
+namespace vv {
+
+extern const Codec kJpgCodec;   // JpegCodec.cpp
+
+extern const Codec kPngCodec;   // QtCodecs.cpp
+extern const Codec kGifCodec;
+extern const Codec kBmpCodec;   // BMP with a file header, also Windows RLE bitmaps and .DIB files that have one
+extern const Codec kIcoCodec;
+extern const Codec kCurCodec;
+
+extern const Codec kTifCodec;   // TiffCodec.cpp
+
+extern const Codec kPnmCodec;   // MagickCodecs.cpp: PBM/PGM/PPM/PNM, binary and ASCII
+extern const Codec kRasCodec;
+extern const Codec kRleCodec;   // Utah RLE
+extern const Codec kWpgCodec;
+extern const Codec kWmfCodec;
+extern const Codec kPcxCodec;
+extern const Codec kDibCodec;   // headerless DIB
+extern const Codec kTgaCodec;
+extern const Codec kCutCodec;
+extern const Codec kHrzCodec;
+extern const Codec kMacCodec;
+extern const Codec kArtCodec;
+
+extern const Codec kIffCodec;   // IffCodec.cpp: ILBM and PBM forms (.IFF, .LBM)
+extern const Codec kMspCodec;   // MspCodec.cpp
+extern const Codec kPicCodec;   // PicCodec.cpp
+extern const Codec kEmfCodec;   // EmfCodec.cpp
+extern const Codec kGemCodec;   // GemCodec.cpp: GEM metafile
+extern const Codec kImgCodec;   // ImgCodec.cpp: GEM raster (.IMG, and .GEM holding raster data)
+
+// Sets up GraphicsMagick once (MagickCodecs.cpp).
+void initialiseMagick(const char* argv0);
+
+} // namespace vv

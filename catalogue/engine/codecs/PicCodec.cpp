@@ -1,0 +1,2 @@
+#include "StubCodec.h"
+namespace vv { VV_STUB_CODEC(kPicCodec, "PIC") }

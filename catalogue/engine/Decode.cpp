@@ -76,6 +76,62 @@ CacheKey keyFor(const QString& path, const DecodeRequest& request)
     return CacheKey{fi.absoluteFilePath(), fi.size(), fi.lastModified(), request.cover, request.jpeg};
 }
 
+ImageInfo measureOne(const FileBytes& bytes, QString* error)
+{
+    const Codec* codec = chooseCodec(bytes);
+    if (!codec) {
+        if (error) *error = QStringLiteral("unknown file type");
+        return {};
+    }
+    ImageInfo info;
+    if (!codec->measure(bytes, info) || !info.isValid()) {
+        if (error) *error = QStringLiteral("damaged %1 header").arg(QLatin1String(codec->name));
+        return {};
+    }
+    if (info.format.isEmpty())
+        info.format = codec->name;
+    return info;
+}
+
+Decoded decodeOne(const FileBytes& bytes, const DecodeRequest& request, QString* error)
+{
+    const Codec* codec = chooseCodec(bytes);
+    if (!codec) {
+        if (error) *error = QStringLiteral("unknown file type");
+        return {};
+    }
+    Decoded out;
+    bool ok = false;
+    try {
+        ok = codec->decode(bytes, request, out);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok || out.image.isNull() || !out.info.isValid()) {
+        if (error) *error = QStringLiteral("cannot decode this %1 file").arg(QLatin1String(codec->name));
+        return {};
+    }
+    if (out.info.format.isEmpty())
+        out.info.format = codec->name;
+    return out;
+}
+
+// Bytes from a caller: the same checks a file gets (an empty one is refused), no path.
+bool bytesFor(const uint8_t* data, size_t size, const QString& suffixHint, FileBytes& bytes, QString* error)
+{
+    if (!data || size == 0) {
+        if (error) *error = QStringLiteral("empty file");
+        return false;
+    }
+    bytes.data = data;
+    bytes.size = size;
+    QString suffix = suffixHint.toLower();
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    bytes.suffix = suffix;
+    return true;
+}
+
 } // namespace
 
 const Codec* chooseCodec(const FileBytes& file)
@@ -97,19 +153,15 @@ ImageInfo measureFile(const QString& path, QString* error)
     MappedFile file;
     if (!file.open(path, error))
         return {};
-    const Codec* codec = chooseCodec(file.bytes());
-    if (!codec) {
-        if (error) *error = QStringLiteral("unknown file type");
+    return measureOne(file.bytes(), error);
+}
+
+ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHint, QString* error)
+{
+    FileBytes bytes;
+    if (!bytesFor(data, size, suffixHint, bytes, error))
         return {};
-    }
-    ImageInfo info;
-    if (!codec->measure(file.bytes(), info) || !info.isValid()) {
-        if (error) *error = QStringLiteral("damaged %1 header").arg(QLatin1String(codec->name));
-        return {};
-    }
-    if (info.format.isEmpty())
-        info.format = codec->name;
-    return info;
+    return measureOne(bytes, error);
 }
 
 Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* error)
@@ -123,30 +175,24 @@ Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* e
     MappedFile file;
     if (!file.open(path, error))
         return {};
-    const Codec* codec = chooseCodec(file.bytes());
-    if (!codec) {
-        if (error) *error = QStringLiteral("unknown file type");
-        return {};
-    }
-    Decoded out;
-    bool ok = false;
-    try {
-        ok = codec->decode(file.bytes(), request, out);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    if (!ok || out.image.isNull() || !out.info.isValid()) {
-        if (error) *error = QStringLiteral("cannot decode this %1 file").arg(QLatin1String(codec->name));
-        return {};
-    }
-    if (out.info.format.isEmpty())
-        out.info.format = codec->name;
+    Decoded out = decodeOne(file.bytes(), request, error);
+    if (out.image.isNull())
+        return out;
     {
         std::lock_guard lock(g_cacheMutex);
         g_cacheKey = key;
         g_cacheValue = out;
     }
     return out;
+}
+
+Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint, const DecodeRequest& request,
+                    QString* error)
+{
+    FileBytes bytes;
+    if (!bytesFor(data, size, suffixHint, bytes, error))
+        return {};
+    return decodeOne(bytes, request, error);
 }
 
 void clearDecodeCache()

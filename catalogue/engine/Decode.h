@@ -4,6 +4,8 @@
 #include "ImageTypes.h"
 
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 
 namespace vv {
 
@@ -13,6 +15,13 @@ ImageInfo measureFile(const QString& path, QString* error = nullptr);
 // Decodes the file. On failure the image is null and *error says why. The last decode is kept,
 // keyed by path, size, mtime and request, so decoding the same file twice in a row is free.
 Decoded decodeFile(const QString& path, const DecodeRequest& request = {}, QString* error = nullptr);
+
+// The same two paths over bytes already in memory (fuzz targets, and callers that hold the data).
+// suffixHint is the type's usual suffix ("pcx", ".PCX"); like a file's suffix it is only a hint.
+// Nothing is cached and no sidecar file is looked up.
+ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHint, QString* error = nullptr);
+Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint,
+                    const DecodeRequest& request = {}, QString* error = nullptr);
 
 // Forgets the kept decode (tests, and callers that edit a file in place).
 void clearDecodeCache();

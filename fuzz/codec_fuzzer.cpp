@@ -1,0 +1,118 @@
+// libFuzzer target over the engine's decoders, built once per codec family.
+//
+// Without VV_FUZZ_CODEC the target drives the whole codec table through the byte-level entry
+// points (choice by content, measure, decode), exactly as a file would go. Its input is two
+// control bytes followed by the file's bytes:
+//   byte 0  index into kSuffixes: the suffix hint (formats without a signature need it)
+//   byte 1  request flags: bit 0 asks for a reduced decode covering 64 x 48, bits 1-2 DitherMode,
+//           bit 3 fast integer DCT, bit 4 no fancy upsampling, bit 5 one-pass quantising,
+//           bits 6-7 JpegDitherMethod
+// With VV_FUZZ_CODEC the target forces that codec (its own sniff, measure and decode, with the
+// codec's own suffix as the hint) and its input is the file's bytes alone, so fixtures seed it as
+// they are.
+//
+// Besides memory faults the target stops on broken promises of the codec interface: a
+// successful decode must agree with the stored size it reports and with what measure said.
+
+#include "Decode.h"
+#include "codecs/CodecList.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const vv::ImageInfo& a, const vv::ImageInfo& b)
+{
+    std::fprintf(stderr, "codec promise broken: %s (%dx%dx%d %s vs %dx%dx%d %s)\n", what, a.width, a.height,
+                 a.bitsPerPixel, a.format.constData(), b.width, b.height, b.bitsPerPixel, b.format.constData());
+    std::abort();
+}
+
+void checkDecoded(const vv::ImageInfo& measured, const vv::Decoded& out, bool reduced)
+{
+    if (out.image.isNull() || !out.info.isValid())
+        return; // the engine treats this as a failure; nothing is shown
+    vv::ImageInfo shown;
+    shown.width = out.image.width();
+    shown.height = out.image.height();
+    shown.bitsPerPixel = out.image.depth();
+    if (reduced ? (shown.width > out.info.width || shown.height > out.info.height)
+                : (shown.width != out.info.width || shown.height != out.info.height))
+        fail("decoded picture size differs from its stored size", shown, out.info);
+    if (measured.isValid()
+        && (measured.width != out.info.width || measured.height != out.info.height
+            || measured.bitsPerPixel != out.info.bitsPerPixel))
+        fail("measure and decode disagree", measured, out.info);
+}
+
+#ifndef VV_FUZZ_CODEC
+const char* const kSuffixes[] = {
+    "jpg", "jpeg", "jpe", "png", "gif", "bmp", "dib", "ico", "cur", "tif", "tiff", "pbm", "pgm", "ppm",
+    "pnm", "ras", "rle", "wpg", "wmf", "pcx", "tga", "cut", "hrz", "mac", "art", "iff", "lbm", "msp",
+    "pic", "emf", "gem", "img",
+};
+constexpr std::size_t kSuffixCount = sizeof(kSuffixes) / sizeof(kSuffixes[0]);
+#endif
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
+{
+    // The metafile codecs draw text, which needs a GUI application; Qt gets no fuzzer flags.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qtArgc = 1;
+    static char* qtArgv[] = {(*argv)[0], nullptr};
+    static QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
+    (void)app;
+    vv::initialiseCodecs((*argv)[0]);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+#ifdef VV_FUZZ_CODEC
+    const vv::Codec& codec = vv::VV_FUZZ_CODEC;
+    vv::FileBytes bytes;
+    bytes.data = data;
+    bytes.size = size;
+    bytes.suffix = QStringLiteral(VV_FUZZ_SUFFIX);
+    if (size == 0 || codec.sniff(bytes) == vv::NotMine)
+        return 0;
+    vv::ImageInfo measured;
+    if (!codec.measure(bytes, measured))
+        measured = {};
+    vv::Decoded out;
+    bool ok = false;
+    try {
+        ok = codec.decode(bytes, vv::DecodeRequest{}, out);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (ok)
+        checkDecoded(measured, out, false);
+#else
+    if (size < 2)
+        return 0;
+    const QString suffix = QLatin1String(kSuffixes[data[0] % kSuffixCount]);
+    const uint8_t flags = data[1];
+    vv::DecodeRequest request;
+    if (flags & 1)
+        request.cover = QSize(64, 48);
+    request.jpeg.ditherMode = (flags >> 1) & 3;
+    if (request.jpeg.ditherMode == 3)
+        request.jpeg.ditherMode = 0;
+    request.jpeg.dctMethod = (flags & 8) ? 1 : 0;
+    request.jpeg.fancyUpsampling = !(flags & 16);
+    request.jpeg.twoPassQuantize = !(flags & 32);
+    request.jpeg.ditherMethod = (flags >> 6) % 3;
+    data += 2;
+    size -= 2;
+    const vv::ImageInfo measured = vv::measureBytes(data, size, suffix);
+    const vv::Decoded out = vv::decodeBytes(data, size, suffix, request);
+    checkDecoded(measured, out, request.cover.isValid());
+#endif
+    return 0;
+}

@@ -1,2 +1,340 @@
-#include "StubCodec.h"
-namespace vv { VV_STUB_CODEC(kIffCodec, "IFF") }
+// IFF pictures (.IFF, .LBM): the planar "ILBM" form and the chunky "PBM " form.
+//
+// ILBM: 1 to 8 bitplanes through a CMAP (with Extra-Half-Brite and HAM6/HAM8 from CAMG), or
+// 24/32 planes of true colour ("deep" ILBM: 8 planes red, green, blue, then alpha, lowest bit
+// first). Each row holds one word-aligned line per plane, then the mask plane when masking is
+// mskHasMask. PBM: one byte per pixel, rows padded to an even length. Both may be ByteRun1-packed.
+//
+// A file whose BODY ends before the last row fails; chunks after the BODY are not needed.
+
+#include "CodecList.h"
+
+#include <QImage>
+#include <algorithm>
+#include <vector>
+
+namespace vv {
+
+namespace {
+
+constexpr uint32_t kCamgEhb = 0x80;
+constexpr uint32_t kCamgHam = 0x800;
+
+enum Masking { MaskNone = 0, MaskPlane = 1, MaskTransparentColour = 2, MaskLasso = 3 };
+
+struct Span {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool present = false;
+};
+
+struct IffHeader {
+    bool pbm = false;
+    int width = 0;
+    int height = 0;
+    int planes = 0;
+    int masking = MaskNone;
+    int compression = 0;
+    int transparent = 0;
+    uint32_t camg = 0;
+    Span cmap;
+    Span body;
+};
+
+bool isIff(const FileBytes& f)
+{
+    return f.startsWith("FORM", 4) && (f.startsWith("ILBM", 4, 8) || f.startsWith("PBM ", 4, 8));
+}
+
+bool planesAllowed(const IffHeader& h)
+{
+    if (h.pbm)
+        return h.planes >= 1 && h.planes <= 8;
+    return (h.planes >= 1 && h.planes <= 8) || h.planes == 24 || h.planes == 32;
+}
+
+// Walks the chunks up to the file's end rather than the FORM size, which some writers get
+// wrong (and which overstates a truncated file); a chunk running past the end keeps the bytes
+// present. The first chunk of each kind counts.
+bool readHeader(const FileBytes& f, IffHeader& h)
+{
+    if (!isIff(f))
+        return false;
+    h.pbm = f.startsWith("PBM ", 4, 8);
+    const std::size_t end = f.size;
+    bool haveBmhd = false;
+    bool haveCamg = false;
+    std::size_t pos = 12;
+    while (pos <= end && end - pos >= 8) {
+        const uint8_t* id = f.data + pos;
+        const uint32_t declared = f.be32(pos + 4);
+        const std::size_t dataAt = pos + 8;
+        const std::size_t size = std::size_t(std::min<uint64_t>(declared, end - dataAt));
+        if (std::memcmp(id, "BMHD", 4) == 0 && !haveBmhd) {
+            if (size < 20)
+                return false;
+            h.width = f.be16(dataAt);
+            h.height = f.be16(dataAt + 2);
+            h.planes = f.data[dataAt + 8];
+            h.masking = f.data[dataAt + 9];
+            h.compression = f.data[dataAt + 10];
+            h.transparent = f.be16(dataAt + 12);
+            haveBmhd = true;
+        } else if (std::memcmp(id, "CMAP", 4) == 0 && !h.cmap.present) {
+            h.cmap = {dataAt, size, true};
+        } else if (std::memcmp(id, "CAMG", 4) == 0 && !haveCamg && size >= 4) {
+            h.camg = f.be32(dataAt);
+            haveCamg = true;
+        } else if (std::memcmp(id, "BODY", 4) == 0 && !h.body.present) {
+            h.body = {dataAt, size, true};
+        }
+        const uint64_t next = uint64_t(dataAt) + declared + (declared & 1);
+        if (next > end)
+            break;
+        pos = std::size_t(next);
+    }
+    if (!haveBmhd || !sizeAllowed(h.width, h.height) || !planesAllowed(h))
+        return false;
+    if (h.masking < MaskNone || h.masking > MaskLasso || h.compression > 1)
+        return false;
+    if (h.pbm && h.masking == MaskPlane)
+        return false; // no layout is defined for a mask plane beside chunky pixels
+    return true;
+}
+
+// ByteRun1 (or stored) BODY data read as one stream, so runs that cross rows still decode.
+class BodyReader {
+public:
+    BodyReader(const uint8_t* data, std::size_t size, bool packed) : p_(data), n_(size), packed_(packed) {}
+
+    bool read(uint8_t* out, std::size_t len)
+    {
+        while (len > 0) {
+            if (literal_ > 0 || !packed_) {
+                std::size_t take = packed_ ? std::min<std::size_t>(literal_, len) : len;
+                if (n_ - pos_ < take)
+                    return false;
+                std::memcpy(out, p_ + pos_, take);
+                pos_ += take;
+                out += take;
+                len -= take;
+                if (packed_)
+                    literal_ -= int(take);
+                continue;
+            }
+            if (repeat_ > 0) {
+                const std::size_t take = std::min<std::size_t>(repeat_, len);
+                std::memset(out, value_, take);
+                out += take;
+                len -= take;
+                repeat_ -= int(take);
+                continue;
+            }
+            if (pos_ >= n_)
+                return false;
+            const int code = int8_t(p_[pos_++]);
+            if (code >= 0) {
+                literal_ = code + 1;
+            } else if (code != -128) { // -128 is a no-op
+                if (pos_ >= n_)
+                    return false;
+                value_ = p_[pos_++];
+                repeat_ = 1 - code;
+            }
+        }
+        return true;
+    }
+
+private:
+    const uint8_t* p_;
+    std::size_t n_;
+    std::size_t pos_ = 0;
+    bool packed_;
+    int literal_ = 0;
+    int repeat_ = 0;
+    uint8_t value_ = 0;
+};
+
+// The CMAP as colours, padded to `count` entries. Old programs stored 4-bit colour in the high
+// nibble only (0xF0 for full intensity); such a map is widened so white stays white.
+std::vector<QRgb> readPalette(const FileBytes& f, const IffHeader& h, int count)
+{
+    std::vector<QRgb> pal(std::size_t(count), qRgb(0, 0, 0));
+    if (!h.cmap.present) {
+        for (int i = 0; i < count; ++i) {
+            const int v = count > 1 ? i * 255 / (count - 1) : 0;
+            pal[std::size_t(i)] = qRgb(v, v, v);
+        }
+        return pal;
+    }
+    const int entries = int(std::min<std::size_t>(h.cmap.size / 3, std::size_t(count)));
+    const uint8_t* c = f.data + h.cmap.offset;
+    bool highNibbleOnly = entries > 0;
+    for (int i = 0; i < entries * 3; ++i)
+        highNibbleOnly = highNibbleOnly && (c[i] & 0x0F) == 0;
+    for (int i = 0; i < entries; ++i) {
+        int r = c[3 * i], g = c[3 * i + 1], b = c[3 * i + 2];
+        if (highNibbleOnly) {
+            r |= r >> 4;
+            g |= g >> 4;
+            b |= b >> 4;
+        }
+        pal[std::size_t(i)] = qRgb(r, g, b);
+    }
+    return pal;
+}
+
+int sniff(const FileBytes& f)
+{
+    return isIff(f) ? Signature : NotMine;
+}
+
+bool measure(const FileBytes& f, ImageInfo& info)
+{
+    IffHeader h;
+    if (!readHeader(f, h))
+        return false;
+    info.width = h.width;
+    info.height = h.height;
+    info.bitsPerPixel = h.planes; // EHB and HAM6 report 6, HAM8 8, deep pictures 24 or 32
+    return true;
+}
+
+// Gathers one row's bit planes into a value per pixel (bit p of the value from plane p).
+void gatherPlanes(const uint8_t* row, std::size_t planeBytes, int planes, int width, uint32_t* values)
+{
+    std::fill(values, values + width, 0u);
+    for (int p = 0; p < planes; ++p) {
+        const uint8_t* line = row + std::size_t(p) * planeBytes;
+        const uint32_t bit = 1u << p;
+        for (int x = 0; x < width; ++x) {
+            if (line[x >> 3] & (0x80 >> (x & 7)))
+                values[x] |= bit;
+        }
+    }
+}
+
+bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
+{
+    IffHeader h;
+    if (!readHeader(f, h) || !h.body.present)
+        return false;
+    const int w = h.width;
+    const int height = h.height;
+    const bool hasMask = h.masking == MaskPlane;
+    const std::size_t planeBytes = h.pbm ? std::size_t(w + (w & 1)) : std::size_t((w + 15) / 16) * 2;
+    const int storedPlanes = h.pbm ? 1 : h.planes + (hasMask ? 1 : 0);
+    const std::size_t rowBytes = planeBytes * std::size_t(storedPlanes);
+
+    // A BODY that cannot hold the picture even at ByteRun1's best ratio (128 bytes from 2) is
+    // refused before the picture is allocated.
+    const uint64_t needed = uint64_t(rowBytes) * uint64_t(height);
+    const uint64_t ratio = h.compression == 1 ? 64 : 1;
+    if (uint64_t(h.body.size) * ratio < needed)
+        return false;
+
+    const bool ham = !h.pbm && (h.camg & kCamgHam) && (h.planes == 6 || h.planes == 8);
+    const bool ehb = !h.pbm && !ham && (h.camg & kCamgEhb) && h.planes == 6;
+    const bool deep = !h.pbm && h.planes > 8;
+    const bool alpha = hasMask || h.planes == 32;
+
+    std::vector<QRgb> pal;
+    if (h.pbm) {
+        pal = readPalette(f, h, 256);
+    } else if (ham) {
+        pal = readPalette(f, h, h.planes == 6 ? 16 : 64);
+    } else if (!deep) {
+        pal = readPalette(f, h, 1 << h.planes);
+        if (ehb) {
+            // The upper 32 colours are the lower 32 at half brightness, whatever the CMAP holds.
+            pal.resize(64);
+            for (int i = 0; i < 32; ++i) {
+                const QRgb c = pal[std::size_t(i)];
+                pal[std::size_t(i + 32)] = qRgb(qRed(c) >> 1, qGreen(c) >> 1, qBlue(c) >> 1);
+            }
+        }
+    }
+    if (h.masking == MaskTransparentColour && !ham && h.transparent < int(pal.size()))
+        pal[std::size_t(h.transparent)] &= 0x00FFFFFF;
+
+    const bool indexed = !deep && !ham && !hasMask;
+    QImage image(w, height, indexed ? QImage::Format_Indexed8 : alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    if (indexed)
+        image.setColorTable(QList<QRgb>(pal.begin(), pal.end()));
+
+    BodyReader body(f.data + h.body.offset, h.body.size, h.compression == 1);
+    std::vector<uint8_t> row(rowBytes);
+    std::vector<uint32_t> values(static_cast<std::size_t>(w));
+    std::vector<uint32_t> mask(hasMask ? std::size_t(w) : 0);
+    for (int y = 0; y < height; ++y) {
+        if (!body.read(row.data(), rowBytes))
+            return false;
+        if (h.pbm) {
+            std::memcpy(image.scanLine(y), row.data(), std::size_t(w));
+            continue;
+        }
+        gatherPlanes(row.data(), planeBytes, h.planes, w, values.data());
+        if (hasMask)
+            gatherPlanes(row.data() + std::size_t(h.planes) * planeBytes, planeBytes, 1, w, mask.data());
+        if (indexed) {
+            uchar* line = image.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                line[x] = uchar(values[std::size_t(x)]);
+            continue;
+        }
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (deep) {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = values[std::size_t(x)];
+                const int a = h.planes == 32 ? int(v >> 24) : 255;
+                line[x] = qRgba(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), a);
+            }
+        } else if (ham) {
+            // Each pixel holds either a base colour or a change of one channel of the pixel on its
+            // left; a row starts from the background colour. HAM6 values are 4-bit (widened to 8),
+            // HAM8 values replace the upper 6 bits of a channel.
+            const int valueBits = h.planes - 2;
+            const uint32_t valueMask = (1u << valueBits) - 1;
+            QRgb colour = pal[0];
+            for (int x = 0; x < w; ++x) {
+                const uint32_t v = values[std::size_t(x)];
+                const uint32_t control = v >> valueBits;
+                const int value = int(v & valueMask);
+                int r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+                auto modify = [&](int old) { return valueBits == 4 ? value * 17 : (value << 2) | (old & 3); };
+                switch (control) {
+                case 0: colour = pal[std::size_t(value)]; break;
+                case 1: colour = qRgb(r, g, modify(b)); break;
+                case 2: colour = qRgb(modify(r), g, b); break;
+                default: colour = qRgb(r, modify(g), b); break;
+                }
+                line[x] = colour;
+            }
+        } else {
+            for (int x = 0; x < w; ++x)
+                line[x] = pal[values[std::size_t(x)]];
+        }
+        if (hasMask) {
+            for (int x = 0; x < w; ++x) {
+                if (!mask[std::size_t(x)])
+                    line[x] &= 0x00FFFFFF;
+                else if (h.planes != 32)
+                    line[x] |= 0xFF000000;
+            }
+        }
+    }
+
+    out.image = std::move(image);
+    out.info.width = w;
+    out.info.height = height;
+    out.info.bitsPerPixel = h.planes; // EHB and HAM6 report 6, HAM8 8, deep pictures 24 or 32
+    return true;
+}
+
+} // namespace
+
+const Codec kIffCodec = {"IFF", sniff, measure, decode};
+
+} // namespace vv

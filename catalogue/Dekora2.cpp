@@ -1,0 +1,379 @@
+#include "Dekora2.h"
+
+#include "ImageEngine.h"
+#include "PictureDisplay.h"
+#include "PixelOps.h"
+#include "Shared.h"
+#include "StatusBar.h"
+#include "badges.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace vv {
+
+namespace {
+Dekora2* g_main = nullptr;
+constexpr double kTwipsPerPixel = 15.0;
+
+int px(double twips)
+{
+    return int(std::lround(twips / kTwipsPerPixel));
+}
+
+QFont designFont(const char* family, double points)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPointSizeF(points);
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+} // namespace
+
+// ---------------------------------------------------------------- picture pane
+
+PicturePane::PicturePane(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+}
+
+void PicturePane::setImage1Picture(const QImage& picture)
+{
+    picture_ = picture;
+    scaled_ = QImage();
+    update();
+}
+
+void PicturePane::setImage1Rect(const QRectF& rect)
+{
+    if (rect.size() != rect_.size())
+        scaled_ = QImage();
+    rect_ = rect;
+    update();
+}
+
+void PicturePane::setImage1Visible(bool visible)
+{
+    visible_ = visible;
+    update();
+}
+
+const QImage& PicturePane::shownPicture()
+{
+    const int w = int(std::ceil(rect_.width())), h = int(std::ceil(rect_.height()));
+    if (scaled_.isNull() && !picture_.isNull() && w > 0 && h > 0) {
+        // Scaling once per change keeps repaints cheap; pictures larger than the pane are
+        // clipped by it, so never scale past a few times the pane.
+        if (qint64(w) * h <= qint64(width() + 2) * (height() + 2) * 4)
+            scaled_ = scaledTo(picture_, w, h);
+    }
+    return scaled_;
+}
+
+void PicturePane::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    // A sunken frame, as the pane always had.
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!visible_ || picture_.isNull() || rect_.isEmpty())
+        return;
+    p.setClipRect(rect());
+    const QImage& shown = shownPicture();
+    if (!shown.isNull()) {
+        p.drawImage(rect_.topLeft(), shown);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(rect_, picture_);
+    }
+}
+
+// ---------------------------------------------------------------- main window
+
+Dekora2* Dekora2::instance()
+{
+    if (!g_main)
+        g_main = new Dekora2();
+    return g_main;
+}
+
+bool Dekora2::isLoaded()
+{
+    return g_main != nullptr;
+}
+
+void Dekora2::unload()
+{
+    if (!g_main)
+        return;
+    g_main->exiting_ = true;
+    g_main->hide();
+    g_main->deleteLater();
+    g_main = nullptr;
+}
+
+Dekora2::Dekora2()
+{
+    setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View"));
+    setWindowIcon(appIcon());
+    buildControls();
+    buildMenus();
+    // Design client area 9390 x 5640 twips; the minimum outer size is 9500 x 6400 twips.
+    client->setMinimumSize(px(9500) - kFrameWidthPx, px(6400) - kFrameHeightPx);
+    resize(px(9390), px(5640) + menuBar()->sizeHint().height());
+}
+
+void Dekora2::buildControls()
+{
+    client = new QWidget(this);
+    setCentralWidget(client);
+    client->setAutoFillBackground(true);
+
+    const QFont sans = designFont("MS Sans Serif", 8.25);
+    const QFont sansBig = designFont("MS Sans Serif", 9.75);
+    const QFont arial = designFont("Arial", 8.25);
+    const QFont arialBig = designFont("Arial", 9.75);
+
+    auto label = [&](const QString& text, const QFont& font, int l, int t, int w, int h) {
+        auto* lbl = new QLabel(text, client);
+        lbl->setFont(font);
+        lbl->setTextFormat(Qt::PlainText);
+        lbl->setGeometry(px(l), px(t), px(w), px(h));
+        return lbl;
+    };
+    auto button = [&](const QString& text, const QFont& font, int l, int t, int w, int h) {
+        auto* b = new QPushButton(text, client);
+        b->setFont(font);
+        b->setGeometry(px(l), px(t), px(w), px(h));
+        return b;
+    };
+    auto list = [&](int l, int t, int w, int h) {
+        auto* lst = new QListWidget(client);
+        lst->setFont(sans);
+        lst->setGeometry(px(l), px(t), px(w), px(h));
+        lst->setUniformItemSizes(true);
+        return lst;
+    };
+
+    Toolbar1 = new QWidget(client);
+    Toolbar1->setGeometry(0, 0, px(9390), px(540));
+
+    Picture1 = new PicturePane(client);
+    Picture1->setGeometry(px(4200), px(600), px(5055), px(3850));
+
+    lblSelectionList = label(QStringLiteral("Selection List"), sans, 90, 600, 975, 240);
+    LstLeft = list(90, 840, 3945, 840);
+    cmdRightOne = button(QStringLiteral("Add O&ne"), arial, 210, 2220, 1125, 300);
+    cmdLeftOne = button(QStringLiteral("Remove &One"), arial, 1365, 2220, 1230, 300);
+    cmdRightAll = button(QStringLiteral("&Add All"), arial, 210, 2520, 1125, 300);
+    cmdLeftAll = button(QStringLiteral("&Remove All"), arial, 1365, 2520, 1230, 300);
+    lblCountLabel = label(QStringLiteral("Files in List:"), sans, 2700, 2130, 1335, 255);
+    lblCount = label(QStringLiteral("0"), sansBig, 2700, 2385, 1335, 255);
+    lblItemUseLabel = label(QStringLiteral("Item In Use:"), sans, 2700, 2670, 1335, 255);
+    CurrentPicture = label(QString(), sansBig, 2700, 2930, 1335, 255);
+    lblDisplayList = label(QStringLiteral("Display List"), sans, 90, 3000, 1095, 240);
+    LstRight = list(90, 3240, 3945, 1230);
+    cmdUp = button(QStringLiteral("Move Up"), arialBig, 720, 4485, 1290, 255);
+    cmdDown = button(QStringLiteral("Move Down"), arialBig, 2040, 4485, 1290, 255);
+    txtPrgTitle = label(QString(), sans, 90, 4800, 3945, 510);
+    txtPrgTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    StatusBar1 = new vv::StatusBar1(client);
+    StatusBar1->setGeometry(0, px(5340), px(9390), px(300));
+
+    // The selection rule: any change of the selected display entry shows it.
+    connect(LstRight, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            LstRight_Click();
+    });
+
+    // Keyboard order of the design.
+    const QList<QWidget*> order = {LstLeft, cmdRightOne, cmdLeftOne, cmdRightAll, cmdLeftAll, cmdUp, cmdDown, LstRight};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void Dekora2::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFileExit = file->addAction(QStringLiteral("E&xit Vistrel-Viewer"));
+    mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(mnuFileExit, &QAction::triggered, this, &Dekora2::mnuFileExit_Click);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuEditZoom = view->addMenu(QStringLiteral("&Zoom Level"));
+    const char* captions[] = {"25 %", "50 %", "75 %", "100 %", "125 %", "150%", "175 %", "200 %", "300 %", "400 %", "500 %"};
+    for (int i = 1; i <= 11; ++i) {
+        QAction* a = mnuEditZoom->addAction(QString::fromLatin1(captions[i - 1]));
+        a->setCheckable(true);
+        a->setChecked(i == 4);
+        connect(a, &QAction::triggered, this, [this, i] { mnuEditZoomLevel_Click(i); });
+        mnuEditZoomLevel[i] = a;
+    }
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelpHelp = help->addAction(QStringLiteral("Vistrel-View &Help"));
+}
+
+int Dekora2::outerWidthTwips() const
+{
+    return (client->width() + kFrameWidthPx) * 15;
+}
+
+int Dekora2::outerHeightTwips() const
+{
+    return (client->height() + kFrameHeightPx) * 15;
+}
+
+void Dekora2::Form_Resize()
+{
+    if (inResize_ || isMinimized())
+        return;
+    inResize_ = true;
+    setCursor(Qt::WaitCursor);
+    const double outerW = outerWidthTwips();
+    const double outerH = outerHeightTwips();
+
+    // Lay out in twips; each control is read back after it is set.
+    auto setTop = [](QWidget* w, double twips) { w->move(w->x(), px(twips)); };
+    auto setHeight = [](QWidget* w, double twips) { w->resize(w->width(), px(twips)); };
+    auto top = [](QWidget* w) { return w->y() * kTwipsPerPixel; };
+    auto height = [](QWidget* w) { return w->height() * kTwipsPerPixel; };
+
+    const double paneLeft = Picture1->x() * kTwipsPerPixel;
+    Picture1->resize(px(outerW - paneLeft - 240), Picture1->height());
+    setHeight(Picture1, Picture1->width() * kTwipsPerPixel * 0.75);
+    setHeight(LstLeft, (height(Picture1) - height(lblSelectionList) - 1170) / 2);
+    setTop(lblDisplayList, top(LstLeft) + height(LstLeft) + 930);
+    setTop(LstRight, top(lblDisplayList) + height(lblDisplayList));
+    setHeight(LstRight, height(LstLeft));
+    setTop(cmdUp, top(LstRight) + height(LstRight));
+    setTop(cmdDown, top(cmdUp));
+    setTop(cmdRightOne, top(LstLeft) + height(LstLeft) + 160);
+    setTop(cmdLeftOne, top(cmdRightOne));
+    setTop(cmdRightAll, top(cmdRightOne) + height(cmdRightOne));
+    setTop(cmdLeftAll, top(cmdRightAll));
+    setTop(lblCountLabel, top(LstLeft) + height(LstLeft) + 60);
+    setTop(lblCount, top(lblCountLabel) + 255);
+    setTop(lblItemUseLabel, top(lblCount) + 285);
+    setTop(CurrentPicture, top(lblItemUseLabel) + 260);
+    setTop(txtPrgTitle, outerH - 1605);
+
+    // The bars follow the client width by their alignment.
+    Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->height());
+    StatusBar1->setGeometry(0, client->height() - StatusBar1->height(), client->width(), StatusBar1->height());
+
+    CurrentFile = LstRight->currentItem() && LstRight->currentItem()->isSelected() ? LstRight->currentItem()->text() : QString();
+    if (CurrentFile.isEmpty()) {
+        Picture1->setImage1Rect(QRectF(0, 0, Picture1->width(), Picture1->height()));
+    } else {
+        DrawPicture(CurrentFile, 0, GetZoomFactor());
+    }
+    unsetCursor();
+    inResize_ = false;
+}
+
+void Dekora2::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (AlreadyActivated)
+        Form_Resize();
+}
+
+void Dekora2::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && AlreadyActivated)
+        Form_Activate();
+}
+
+void Dekora2::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    // The first activation's one-time steps run after the first show: without a window
+    // manager, activation may never come.
+    if (!AlreadyActivated)
+        QMetaObject::invokeMethod(this, &Dekora2::Form_Activate, Qt::QueuedConnection);
+}
+
+void Dekora2::mousePressEvent(QMouseEvent* e)
+{
+    QMainWindow::mousePressEvent(e);
+    // A window taller than the screen is brought back to its minimum height.
+    const QScreen* s = screen();
+    if (s && frameGeometry().height() > s->geometry().height()) {
+        const bool wasMax = isMaximized();
+        if (wasMax)
+            showNormal();
+        resize(width(), 0);
+        if (wasMax)
+            showMaximized();
+    }
+}
+
+void Dekora2::LstRight_Click()
+{
+    SelectDisplayEntry();
+}
+
+void Dekora2::mnuFileExit_Click()
+{
+    ExitProgram();
+}
+
+void Dekora2::mnuEditZoomLevel_Click(int index)
+{
+    if (index < 1 || index > 11)
+        return;
+    const float factor = zoomFactorOf(index);
+    ImageEngine* engine = viewEngine();
+    if (!engine->setZoom(factor))
+        return; // too large for this picture: the view keeps its zoom
+    for (int i = 1; i <= 11; ++i)
+        mnuEditZoomLevel[i]->setChecked(i == index);
+    QListWidgetItem* item = LstRight->currentItem();
+    CurrentFile = item && item->isSelected() ? item->text() : QString();
+    DrawPicture(CurrentFile, 1, factor);
+}
+
+void Dekora2::refreshFromEngine()
+{
+    ImageEngine* engine = viewEngine();
+    const QImage picture = engine->heldPicture();
+    const QSize before = Picture1->image1Picture().size();
+    Picture1->setImage1Picture(picture);
+    // A quarter turn of a picture that is not square is fitted to the pane afresh.
+    if (!picture.isNull() && !before.isEmpty() && (before.width() > before.height()) != (picture.width() > picture.height()))
+        DrawPicture(CurrentFile, 1, GetZoomFactor());
+}
+
+void Dekora2::closeEvent(QCloseEvent* e)
+{
+    if (exiting_) {
+        e->accept();
+        return;
+    }
+    Form_QueryUnload(e);
+}
+
+void Dekora2::Form_QueryUnload(QCloseEvent* e)
+{
+    e->ignore();
+    if (OpenedFromCommandLine) {
+        EndProcessNow();
+        return;
+    }
+    ExitProgram();
+}
+
+} // namespace vv

@@ -1,0 +1,119 @@
+#pragma once
+// Dekora2: the main window. Its client area is laid out by hand from the design's twips, so a
+// hidden toolbar or status bar leaves its band empty.
+#include <QImage>
+#include <QMainWindow>
+#include <QRectF>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace vv {
+
+class StatusBar1;
+
+// Picture1: the picture pane; it draws Image1, the shown picture, stretched to Image1's
+// rectangle (which keeps half pixels when centred).
+class PicturePane : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicturePane(QWidget* parent = nullptr);
+    void setImage1Picture(const QImage& picture);
+    const QImage& image1Picture() const { return picture_; }
+    void setImage1Rect(const QRectF& rect);
+    QRectF image1Rect() const { return rect_; }
+    void setImage1Visible(bool visible);
+    bool image1Visible() const { return visible_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    const QImage& shownPicture();
+    QImage picture_;
+    QImage scaled_;      // picture_ at the size it is shown, made once per change
+    QRectF rect_;
+    bool visible_ = true;
+};
+
+class Dekora2 : public QMainWindow {
+    Q_OBJECT
+public:
+    static Dekora2* instance();
+    static bool isLoaded();
+    static void unload();
+
+    // Start-up: returns false when another instance runs (nothing was shown).
+    bool Form_Load(const QString& commandLine);
+    void Form_Activate();
+    void Form_Resize();
+    void mnuFileExit_Click();
+    void mnuEditZoomLevel_Click(int index);
+    void refreshFromEngine();
+
+    // Outer size of the window in twips: the client area plus fixed frame constants.
+    int outerWidthTwips() const;
+    int outerHeightTwips() const;
+
+    // Controls (names as the rest of the program refers to them).
+    QWidget* client = nullptr;
+    PicturePane* Picture1 = nullptr;
+    vv::StatusBar1* StatusBar1 = nullptr;
+    QWidget* Toolbar1 = nullptr;   // its band at the top of the client area
+    QLabel* lblSelectionList = nullptr;
+    QListWidget* LstLeft = nullptr;
+    QPushButton* cmdRightOne = nullptr;
+    QPushButton* cmdLeftOne = nullptr;
+    QPushButton* cmdRightAll = nullptr;
+    QPushButton* cmdLeftAll = nullptr;
+    QLabel* lblCountLabel = nullptr;
+    QLabel* lblCount = nullptr;
+    QLabel* lblItemUseLabel = nullptr;
+    QLabel* CurrentPicture = nullptr;
+    QLabel* lblDisplayList = nullptr;
+    QListWidget* LstRight = nullptr;
+    QPushButton* cmdUp = nullptr;
+    QPushButton* cmdDown = nullptr;
+    QLabel* txtPrgTitle = nullptr;
+
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuEditZoom = nullptr;
+    QAction* mnuEditZoomLevel[12] = {}; // 1..11
+    QAction* mnuHelpHelp = nullptr;
+
+    bool AlreadyActivated = false;
+    QString commandLine() const { return commandLine_; }
+
+    // Frame constants: a caption, a menu bar and borders around the client area.
+    static constexpr int kFrameWidthPx = 8;
+    static constexpr int kFrameHeightPx = 51;
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    Dekora2();
+    void buildControls();
+    void buildMenus();
+    void Form_QueryUnload(QCloseEvent* event);
+    void LstRight_Click();
+
+    QString commandLine_;
+    bool exiting_ = false;
+    bool inResize_ = false;
+    friend void ExitProgram();
+};
+
+// The single exit path: writes what must be written, unloads the windows and ends the process.
+void ExitProgram();
+// Ends the process at once: removes the tray icon, writes nothing.
+void EndProcessNow();
+
+} // namespace vv

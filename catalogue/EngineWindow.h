@@ -1,0 +1,38 @@
+#pragma once
+// checkjpg: the hidden window that owns the shared engine instances.
+//   Picture1: the shown picture and its edits, zoom, saves, wallpaper, full screen (the view);
+//   Probe:    directory preview, statistics scan, properties window, so they never disturb the view;
+//   Gvbox2:   batch conversion and the thumbnail cells.
+#include "ImageEngine.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace vv {
+
+class checkjpg : public QWidget {
+    Q_OBJECT
+public:
+    static checkjpg* instance();
+    static bool isLoaded();
+    static void unload();
+
+    ImageEngine* Picture1 = nullptr;
+    ImageEngine* Probe = nullptr;
+    ImageEngine* Gvbox2 = nullptr;
+    QLabel* Label1[3] = {};
+    QImage imgEmpty; // the picture of an empty thumbnail cell
+
+private:
+    checkjpg();
+    void Picture1_Change();
+};
+
+// Reads width, height and depth of what an engine instance holds (the view unless told
+// otherwise); the file name is not read.
+void GetImageInfo(const QString& fileName, int& width, int& height, float& colorDepth, ImageEngine* from = nullptr);
+
+// Copies the view instance's picture into the main view.
+void RefreshPictureFromEngine();
+
+} // namespace vv

@@ -1,0 +1,136 @@
+#include "PictureDisplay.h"
+
+#include "Dekora2.h"
+#include "EngineWindow.h"
+#include "Paths.h"
+#include "PixelOps.h"
+#include "Shared.h"
+#include "StatusBar.h"
+#include "preferences/PreferenceValues.h"
+
+#include <QAction>
+#include <QImageReader>
+#include <QListWidget>
+
+namespace vv {
+
+ImageEngine* viewEngine()
+{
+    return checkjpg::instance()->Picture1;
+}
+
+float zoomFactorOf(int index)
+{
+    return index <= 8 ? float(index) * 0.25f : float(index - 6);
+}
+
+float GetZoomFactor()
+{
+    Dekora2* w = Dekora2::instance();
+    for (int i = 1; i <= 11; ++i)
+        if (w->mnuEditZoomLevel[i]->isChecked())
+            return zoomFactorOf(i);
+    return 1.0f;
+}
+
+void LoadPictureIntoView(const QString& fileName)
+{
+    Dekora2* w = Dekora2::instance();
+    ImageEngine* engine = viewEngine();
+    // Decode for the pane first: the picture is never shown larger than the pane.
+    engine->setDecodeHint(w->Picture1->size());
+    engine->setFileName(fileName);
+    QImage picture = engine->heldPicture();
+    if (fileName.toUpper().contains(QLatin1String(".GIF"))) {
+        // GIF files go through the toolkit's own loader (first frame). Should it refuse the
+        // file, the engine's picture stays.
+        QImageReader reader(fileName);
+        const QImage gif = reader.read();
+        if (!gif.isNull())
+            picture = gif;
+    }
+    w->Picture1->setImage1Picture(picture);
+}
+
+void DrawPicture(const QString& fileName, int loaded, float zoom)
+{
+    Dekora2* w = Dekora2::instance();
+    const int bw = w->Picture1->width();
+    const int bh = w->Picture1->height();
+    if (!FileExists(fileName) || fileName.trimmed().isEmpty())
+        return;
+    w->Picture1->setImage1Visible(false);
+    if (loaded == 0)
+        LoadPictureIntoView(fileName);
+    CurrentFile = fileName;
+    GetImageInfo(fileName, ImageWidth, ImageHeight, ColorDepth);
+    w->StatusBar1->setPanelText(4, QString::number(double(zoom) * 100.0, 'g', 7) + QLatin1Char('%'));
+    // Zoomed size in single precision, rounded half to even; sizes are at least 32-bit here.
+    const long long h = roundHalfEven(float(ImageHeight) * zoom);
+    const long long wd = roundHalfEven(float(ImageWidth) * zoom);
+    const QSize fitted = (wd > 0 && h > 0) ? fitSize(wd, h, bw, bh) : QSize(0, 0);
+    ImageWidth = fitted.width();
+    ImageHeight = fitted.height();
+    if (preferenceValues().chkStretch == 1)
+        w->Picture1->setImage1Rect(QRectF(0, 0, bw, bh));
+    else
+        w->Picture1->setImage1Rect(centredIn(fitted, bw, bh));
+    w->Picture1->setImage1Visible(true);
+}
+
+void ShowCurrentPicture(const QString& fileName)
+{
+    Dekora2* w = Dekora2::instance();
+    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    if (FileExists(fileName)) {
+        const int row = CurrentIndex - 1;
+        if (row >= 0 && row < w->LstRight->count() && w->LstRight->currentRow() != row) {
+            // Selecting another entry shows it through the list's own handling.
+            w->LstRight->setCurrentRow(row);
+            return;
+        }
+        DrawPicture(fileName, 0, GetZoomFactor());
+        UpdateStatusBar(fileName, 1);
+    } else {
+        UpdateStatusBar(FileNameOnly(fileName) + QStringLiteral(" - not available"), 0);
+    }
+}
+
+void SelectDisplayEntry()
+{
+    Dekora2* w = Dekora2::instance();
+    const int row = w->LstRight->currentRow();
+    CurrentIndex = row + 1;
+    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    if (row < 0)
+        return;
+    const QString entry = w->LstRight->item(row)->text();
+    if (FileExists(entry)) {
+        ShowCurrentPicture(entry);
+        w->CurrentPicture->setText(QString::number(CurrentIndex));
+    } else {
+        UpdateStatusBar(FileNameOnly(entry) + QStringLiteral(" - not available"), 0);
+    }
+}
+
+void NextPicture()
+{
+    Dekora2* w = Dekora2::instance();
+    ++CurrentIndex;
+    if (w->lblCount->text().toInt() < CurrentIndex)
+        CurrentIndex = 1;
+    if (CurrentIndex - 1 < w->LstRight->count())
+        w->LstRight->setCurrentRow(CurrentIndex - 1);
+}
+
+void PreviousPicture()
+{
+    Dekora2* w = Dekora2::instance();
+    --CurrentIndex;
+    if (CurrentIndex < 1)
+        CurrentIndex = w->lblCount->text().toInt();
+    if (CurrentIndex >= 1 && CurrentIndex - 1 < w->LstRight->count())
+        w->LstRight->setCurrentRow(CurrentIndex - 1);
+}
+
+} // namespace vv

@@ -1,0 +1,25 @@
+#pragma once
+// Showing display-list pictures in the main view: load, measure, zoom, fit, place, step.
+#include <QString>
+
+namespace vv {
+
+class ImageEngine;
+
+// The engine instance whose picture the main view shows (and edits, saves, sets as wallpaper).
+ImageEngine* viewEngine();
+
+// Draws FileName in the pane: loaded = 0 loads the file first, any other value draws the picture
+// already in the view. Zoom is the factor (1 = 100 %).
+void DrawPicture(const QString& fileName, int loaded, float zoom);
+void LoadPictureIntoView(const QString& fileName);
+void ShowCurrentPicture(const QString& fileName);
+void SelectDisplayEntry();
+void NextPicture();
+void PreviousPicture();
+// The factor of the checked zoom item.
+float GetZoomFactor();
+// Factor of zoom item 1..11: index x 0.25 up to 8, then index - 6.
+float zoomFactorOf(int index);
+
+} // namespace vv

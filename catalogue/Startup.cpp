@@ -1,0 +1,164 @@
+#include "Startup.h"
+
+#include "Dekora2.h"
+#include "EngineWindow.h"
+#include "Paths.h"
+#include "PictureDisplay.h"
+#include "Shared.h"
+#include "platform/AppPaths.h"
+#include "platform/SingleInstance.h"
+#include "platform/Yield.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vv {
+
+namespace {
+platform::SingleInstance g_instanceLock;
+bool g_exitRequested = false;
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalPipe[0], &c, 1);
+}
+} // namespace
+
+QString GetAppPath()
+{
+    return platform::programFolder();
+}
+
+int splashMinimumMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("VISTREL_VIEW_SPLASH_MS", &ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
+QString commandLinePicture(const QString& argument)
+{
+    QString path = argument;
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    if (path.isEmpty())
+        return {};
+    return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+void installTerminationHandlers()
+{
+    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char c;
+        [[maybe_unused]] auto n = ::read(g_signalPipe[1], &c, 1);
+        // A session end or a kill reaches the close request like any other way of closing.
+        if (Dekora2::isLoaded())
+            Dekora2::instance()->close();
+        else
+            QCoreApplication::exit(0);
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool Dekora2::Form_Load(const QString& commandLine)
+{
+    QElapsedTimer started; // monotonic: a pass through midnight does not lengthen the wait
+    started.start();
+    commandLine_ = commandLine;
+    AppPath = GetAppPath();
+    if (!g_instanceLock.acquire())
+        return false; // another instance runs: nothing is shown, nothing written
+
+    txtPrgTitle->setText(QStringLiteral("~~~ Morvane-SoftWare Vistrel-View ~~~") + QChar(13) + QLatin1Char('\n')
+                         + QStringLiteral("Pictures, slide shows and wallpaper for your desktop"));
+    hide();
+    checkjpg::instance(); // the hidden engine window
+
+    // The window starts maximised; a window manager may ignore that, so it starts at the size of
+    // the screen's available area as well.
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+    mnuHelpHelp->setVisible(FileExists(AppPath + QStringLiteral("Vistrel-View100.chm")));
+
+    // The splash's minimum time, without a busy loop: events keep running meanwhile.
+    const qint64 remaining = splashMinimumMs() - started.elapsed();
+    if (remaining > 0) {
+        QEventLoop wait;
+        QTimer::singleShot(int(remaining), &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    return true;
+}
+
+void Dekora2::Form_Activate()
+{
+    ViewMode = 1;
+    if (!AlreadyActivated) {
+        AlreadyActivated = true;
+        Form_Resize();
+        const QString path = commandLinePicture(commandLine_);
+        if (!commandLine_.isEmpty()) {
+            OpenedFromCommandLine = true;
+            if (!path.isEmpty()) {
+                LstRight->addItem(path);
+                lblCount->setText(QString::number(lblCount->text().toInt() + 1));
+                QListWidgetItem* item = LstRight->currentItem();
+                CurrentFile = item && item->isSelected() ? item->text() : QString();
+                CurrentPicture->setText(QStringLiteral("1"));
+                NextPicture();
+            }
+        }
+    }
+}
+
+bool exitRequested()
+{
+    return g_exitRequested;
+}
+
+void EndProcessNow()
+{
+    g_exitRequested = true;
+    // No tray icon exists yet in this build; the process ends through the event loop so that
+    // the single-instance lock is released.
+    QCoreApplication::exit(0);
+}
+
+void ExitProgram()
+{
+    static bool running = false;
+    if (running)
+        return; // runs once to its end, even when reached again from a nested event loop
+    running = true;
+    g_exitRequested = true;
+    SavingSettings = false;
+    checkjpg::unload();
+    Dekora2::unload();
+    QCoreApplication::exit(0);
+}
+
+} // namespace vv

@@ -1,0 +1,157 @@
+#pragma once
+// ImageEngine: one picture held on the UI thread, with its source file, edits, zoom and scroll.
+// It is a widget because the zoom viewer shows one; the other instances stay hidden.
+// Member names follow the image control the program was designed around.
+
+#include "ImageTypes.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace vv {
+
+class ImageEngine : public QWidget {
+    Q_OBJECT
+public:
+    enum ScaleModes { Twips = 1, Pixels = 3 };
+
+    explicit ImageEngine(QWidget* parent = nullptr);
+
+    // Setting a path loads it before returning, replacing the picture and its edits; "" empties;
+    // setting the same path again reloads the file. Returns false when the file cannot be read
+    // (the instance is then empty: 0 x 0 x 0, no picture).
+    QString FileName() const { return fileName_; }
+    bool setFileName(const QString& path);
+
+    // Decodes may be reduced to cover this size (a pane, a thumbnail); edits, saves and reads of
+    // Point first fetch the full picture. An invalid size means: always full size.
+    void setDecodeHint(QSize cover) { hint_ = cover; }
+    QSize decodeHint() const { return hint_; }
+    bool isReduced() const { return reduced_; }
+    bool ensureFullPicture();
+
+    // The held, edited picture, or its thumbnail while ThumbnailSize is not 0.
+    QImage Picture() const;
+    // The held picture, possibly reduced, without thumbnailing (the main view draws from it).
+    const QImage& heldPicture() const { return picture_; }
+    // Replaces the held picture (the zoom viewer shows the main view's picture this way).
+    void setPicture(const QImage& picture);
+
+    int ImageWidth() const { return info_.width; }
+    int ImageHeight() const { return info_.height; }
+    int BitsPerPixel() const { return info_.bitsPerPixel; }
+    const ImageInfo& info() const { return info_; }
+    bool isEmpty() const { return picture_.isNull(); }
+
+    int ThumbnailSize() const { return thumbnailSize_; }
+    void setThumbnailSize(int n) { thumbnailSize_ = n < 0 ? 0 : n; }
+    int Appearance() const { return appearance_; }
+    void setAppearance(int a) { appearance_ = a; }
+
+    // 1 means 100 %. Fails (and keeps the zoom) when a zoomed side would pass kMaxSide or the
+    // zoomed picture would pass kMaxPixels.
+    double Zoom() const { return zoom_; }
+    bool setZoom(double zoom);
+
+    int ScrollX() const { return scrollX_; }
+    int ScrollY() const { return scrollY_; }
+    void setScrollX(int x);
+    void setScrollY(int y);
+    int ScrollMaxX() const;
+    int ScrollMaxY() const;
+
+    // Colour of the shown pixel at X, Y (in ScaleMode units of the visible surface), &H00BBGGRR.
+    quint32 Point(double x, double y) const;
+
+    // The drawing surface: the picture itself, measured in ScaleMode units (15 twips a pixel).
+    int ScaleMode() const { return scaleMode_; }
+    void setScaleMode(int mode) { scaleMode_ = mode == Pixels ? Pixels : Twips; }
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    bool AutoRedraw() const { return autoRedraw_; }
+    void setAutoRedraw(bool on) { autoRedraw_ = on; }
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+
+    // Draws the source rectangle (X2, Y2, W2, H2) of a picture into the destination rectangle
+    // (X1, Y1, W1, H1) of the held picture, in ScaleMode units; a negative W1 or H1 mirrors.
+    bool PaintPicture(const QImage& source, double x1, double y1, double w1, double h1,
+                      double x2, double y2, double w2, double h2);
+
+    // 1: a quarter turn clockwise; 0: anticlockwise. Fails on an empty instance.
+    bool Rotate(int direction);
+    bool Brightness(int value);
+    bool Contrast(int value);
+    bool ColorBalance(int red, int green, int blue);
+
+    // Writes the held picture (full size, with its edits) as JPEG with the save options.
+    bool SaveJpeg(const QString& path, QString* error = nullptr);
+
+    // JPEG decoding options (applied to the next load).
+    bool JpegFancyUpsizing() const { return jpeg_.fancyUpsampling; }
+    void setJpegFancyUpsizing(bool on) { jpeg_.fancyUpsampling = on; }
+    bool JpegTwoPassQuantize() const { return jpeg_.twoPassQuantize; }
+    void setJpegTwoPassQuantize(bool on) { jpeg_.twoPassQuantize = on; }
+    int DitherMode() const { return jpeg_.ditherMode; }
+    void setDitherMode(int v) { jpeg_.ditherMode = qBound(0, v, 2); }
+    int JpegDctMethod() const { return jpeg_.dctMethod; }
+    void setJpegDctMethod(int v) { jpeg_.dctMethod = qBound(0, v, 2); }
+    int JpegDitherMethod() const { return jpeg_.ditherMethod; }
+    void setJpegDitherMethod(int v) { jpeg_.ditherMethod = qBound(0, v, 2); }
+    const JpegDecodeOptions& jpegDecodeOptions() const { return jpeg_; }
+
+    // JPEG writing options.
+    bool JpegOptimize() const { return save_.optimize; }
+    void setJpegOptimize(bool on) { save_.optimize = on; }
+    int JpegQuality() const { return save_.quality; }
+    void setJpegQuality(int v) { save_.quality = qBound(1, v, 100); }
+    int JpegSmoothing() const { return save_.smoothing; }
+    void setJpegSmoothing(int v) { save_.smoothing = qBound(1, v, 100); }
+
+    // The last load's failure reason (empty after a success).
+    QString lastError() const { return lastError_; }
+
+signals:
+    void Change();
+    // Key code as the toolkit numbered keys (arrows 37-40 ...); shift: 1 Shift, 2 Ctrl, 4 Alt.
+    void KeyDown(int keyCode, int shift);
+    // Button: 1 left, 2 right, 4 middle; X and Y in twips.
+    void MouseMove(int button, int shift, double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void clear();
+    void setHeld(const QImage& picture, bool reduced);
+    bool editable();
+    double unitsPerPixel() const { return scaleMode_ == Twips ? 15.0 : 1.0; }
+    void clampScroll();
+    void fitToPicture();
+
+    QString fileName_;
+    QImage picture_;
+    ImageInfo info_;
+    bool reduced_ = false;
+    QSize hint_;
+    int thumbnailSize_ = 0;
+    int appearance_ = 0;
+    double zoom_ = 1.0;
+    int scrollX_ = 0;
+    int scrollY_ = 0;
+    int scaleMode_ = Twips;
+    bool autoRedraw_ = false;
+    bool autoSize_ = false;
+    JpegDecodeOptions jpeg_;
+    JpegSaveOptions save_;
+    QString lastError_;
+};
+
+// Maps a key of the toolkit to the key code the program's handlers expect.
+int legacyKeyCode(int qtKey);
+int legacyShiftMask(Qt::KeyboardModifiers modifiers);
+
+} // namespace vv

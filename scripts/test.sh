@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the main tree under CTest,
+# then the engine under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz corpus
+# replay with a short fixed-seed run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 600
+
+if [[ -x scripts/sanitize.sh ]]; then
+  scripts/sanitize.sh build-asan
+fi
+if [[ -x scripts/fuzz.sh ]]; then
+  scripts/fuzz.sh --replay --short 10
+fi

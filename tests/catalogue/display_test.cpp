@@ -1,0 +1,127 @@
+#include "Dekora2.h"
+#include "EngineWindow.h"
+#include "PictureDisplay.h"
+#include "PixelOps.h"
+#include "Shared.h"
+#include "StatusBar.h"
+#include "preferences/PreferenceValues.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vv;
+
+namespace {
+
+QString makePicture(const QTemporaryDir& dir, const QString& name, int w, int h, QColor colour)
+{
+    const QString path = dir.filePath(name);
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    EXPECT_TRUE(img.save(path));
+    return path;
+}
+
+void settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100)
+        QApplication::processEvents();
+}
+
+// Starts the program once in this process with a picture on its command line.
+struct DisplayTest : ::testing::Test {
+    static inline QTemporaryDir dir;
+    static inline QString first;
+
+    static void SetUpTestSuite()
+    {
+        first = makePicture(dir, QStringLiteral("wide picture.png"), 3000, 1000, Qt::red);
+        Dekora2* w = Dekora2::instance();
+        ASSERT_TRUE(w->Form_Load(QLatin1Char('"') + first + QLatin1Char('"')));
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
+{
+    Dekora2* w = Dekora2::instance();
+    EXPECT_TRUE(OpenedFromCommandLine);
+    ASSERT_EQ(w->LstRight->count(), 1);
+    EXPECT_EQ(w->LstRight->item(0)->text(), first);
+    EXPECT_EQ(w->lblCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Wide Picture.Png"));
+    EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("3000 X 1000 X 24"));
+    EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("100%"));
+    EXPECT_FALSE(w->StatusBar1->panelPicture(2).isNull());
+
+    const int bw = w->Picture1->width(), bh = w->Picture1->height();
+    const QRectF expected = centredIn(fitSize(3000, 1000, bw, bh), bw, bh);
+    EXPECT_EQ(w->Picture1->image1Rect(), expected);
+    EXPECT_TRUE(w->Picture1->image1Visible());
+    // The view decoded for the pane, not the whole picture, yet reports the stored size.
+    EXPECT_EQ(checkjpg::instance()->Picture1->ImageWidth(), 3000);
+}
+
+TEST_F(DisplayTest, NextAndPreviousWrapAround)
+{
+    Dekora2* w = Dekora2::instance();
+    const QString second = makePicture(dir, QStringLiteral("tall.png"), 100, 900, Qt::blue);
+    const QString third = makePicture(dir, QStringLiteral("small.png"), 40, 30, Qt::green);
+    w->LstRight->addItem(second);
+    w->LstRight->addItem(third);
+    w->lblCount->setText(QStringLiteral("3"));
+    w->LstRight->setCurrentRow(0);
+
+    NextPicture();
+    EXPECT_EQ(CurrentIndex, 2);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Tall.Png"));
+    NextPicture();
+    EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("40 X 30 X 24"));
+    NextPicture();
+    EXPECT_EQ(CurrentIndex, 1);
+    EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
+    PreviousPicture();
+    EXPECT_EQ(CurrentIndex, 3);
+    const int bw = w->Picture1->width(), bh = w->Picture1->height();
+    EXPECT_EQ(w->Picture1->image1Rect(), centredIn(QSize(40, 30), bw, bh)); // small pictures keep their size
+}
+
+TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
+{
+    Dekora2* w = Dekora2::instance();
+    preferenceValues().chkStretch = 1;
+    DrawPicture(first, 0, 1.0f);
+    EXPECT_EQ(w->Picture1->image1Rect(), QRectF(0, 0, w->Picture1->width(), w->Picture1->height()));
+    preferenceValues().chkStretch = 0;
+
+    const QRectF before = w->Picture1->image1Rect();
+    w->LstRight->addItem(dir.filePath(QStringLiteral("gone.jpg")));
+    w->lblCount->setText(QString::number(w->LstRight->count()));
+    w->LstRight->setCurrentRow(w->LstRight->count() - 1);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Gone.Jpg - Not Available"));
+    EXPECT_EQ(w->Picture1->image1Rect(), before);
+}
+
+TEST_F(DisplayTest, UndecodableFileShowsEmptyPaneAndZeroSize)
+{
+    Dekora2* w = Dekora2::instance();
+    const QString bad = dir.filePath(QStringLiteral("bad.png"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture at all");
+    f.close();
+    w->LstRight->addItem(bad);
+    w->lblCount->setText(QString::number(w->LstRight->count()));
+    w->LstRight->setCurrentRow(w->LstRight->count() - 1);
+    EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("0 X 0 X 0"));
+    EXPECT_TRUE(w->Picture1->image1Picture().isNull());
+}

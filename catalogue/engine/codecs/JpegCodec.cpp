@@ -1,2 +1,519 @@
-#include "StubCodec.h"
-namespace vv { VV_STUB_CODEC(kJpgCodec, "JPG") }
+// JPEG through jpeglib. Measuring walks the markers only; decoding picks the smallest DCT scale
+// that still covers the requested size and writes straight into the QImage's rows; the EXIF
+// orientation is applied afterwards, so every size we report is that of the oriented picture.
+
+#include "CodecList.h"
+
+#include "../PixelOps.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <cstdio> // jpeglib.h needs FILE
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace vv {
+
+namespace {
+
+constexpr int kMaxScans = 500; // a hostile progressive file can repeat scans without end
+
+// jpeglib's default error handler ends the process; ours jumps back into runDecode, and
+// warnings (corrupt or missing data) are not printed: the picture decodes as far as it goes.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOnError(j_common_ptr c)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(c->err)->jump, 1);
+}
+
+void countWarning(j_common_ptr c, int level)
+{
+    if (level < 0)
+        ++c->err->num_warnings;
+}
+
+void printNothing(j_common_ptr) {}
+
+jpeg_error_mgr* jpegErrorManager(JpegErrorManager& m)
+{
+    jpeg_std_error(&m.pub);
+    m.pub.error_exit = jumpOnError;
+    m.pub.emit_message = countWarning;
+    m.pub.output_message = printNothing;
+    return &m.pub;
+}
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    int precision = 0;
+    int orientation = 1;
+};
+
+bool isSofMarker(uint8_t m)
+{
+    // C4 (DHT), C8 (reserved) and CC (DAC) share the range but are not frame headers.
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+// The orientation tag of IFD0 in an EXIF block (the TIFF header onwards); 1 when absent or odd.
+int exifOrientation(const FileBytes& tiff)
+{
+    const bool little = tiff.startsWith("II", 2);
+    if (!little && !tiff.startsWith("MM", 2))
+        return 1;
+    auto u16 = [&](std::size_t o) { return little ? tiff.le16(o) : tiff.be16(o); };
+    auto u32 = [&](std::size_t o) { return little ? tiff.le32(o) : tiff.be32(o); };
+    if (u16(2) != 42)
+        return 1;
+    const std::size_t ifd = u32(4);
+    if (!tiff.has(ifd, 2))
+        return 1;
+    const int count = u16(ifd);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
+        if (!tiff.has(entry, 12))
+            return 1;
+        if (u16(entry) != 0x0112)
+            continue;
+        const int type = u16(entry + 2);
+        int value = 0;
+        if (type == 3)       // SHORT, left-justified in the value field
+            value = u16(entry + 8);
+        else if (type == 4)  // LONG, written by a few tools
+            value = int(std::min<uint32_t>(u32(entry + 8), 9));
+        return value >= 1 && value <= 8 ? value : 1;
+    }
+    return 1;
+}
+
+// Walks the markers up to the first scan. Fails when a length runs past the data, when the frame
+// header is missing, repeated or impossible, or when the data ends first.
+bool readHeader(const FileBytes& f, JpegHeader& h)
+{
+    if (!f.startsWith("\xFF\xD8", 2))
+        return false;
+    bool haveFrame = false;
+    bool haveExif = false;
+    std::size_t pos = 2;
+    for (;;) {
+        // jpeglib skips stray bytes and fill bytes before a marker; so do we.
+        while (pos < f.size && f.data[pos] != 0xFF)
+            ++pos;
+        while (pos < f.size && f.data[pos] == 0xFF)
+            ++pos;
+        if (pos >= f.size)
+            return false;
+        const uint8_t marker = f.data[pos++];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // a stuffed byte, TEM or RSTn: no length follows
+        if (marker == 0xD8 || marker == 0xD9)
+            return false; // a second SOI, or EOI before any scan
+        if (!f.has(pos, 2))
+            return false;
+        const std::size_t length = f.be16(pos);
+        if (length < 2 || !f.has(pos, length))
+            return false;
+        const std::size_t body = pos + 2;
+        const std::size_t bodyLength = length - 2;
+        if (isSofMarker(marker)) {
+            if (haveFrame || bodyLength < 6)
+                return false;
+            h.precision = f.data[body];
+            h.height = f.be16(body + 1);
+            h.width = f.be16(body + 3);
+            h.components = f.data[body + 5];
+            if (h.width == 0 || h.height == 0 || h.components < 1 || h.components > 4)
+                return false; // a zero height would need DNL, which jpeglib does not read
+            const bool lossless = (marker & 0x03) == 0x03; // SOF3, 7, 11, 15
+            if (lossless ? (h.precision < 2 || h.precision > 16) : (h.precision != 8 && h.precision != 12))
+                return false;
+            if (bodyLength < 6 + std::size_t(h.components) * 3)
+                return false;
+            haveFrame = true;
+        } else if (marker == 0xE1 && !haveExif && bodyLength >= 6 + 8 && f.startsWith("Exif\0\0", 6, body)) {
+            haveExif = true; // only the first EXIF block counts
+            const FileBytes tiff{f.data + body + 6, bodyLength - 6, {}, {}};
+            h.orientation = exifOrientation(tiff);
+        } else if (marker == 0xDA) {
+            return haveFrame;
+        }
+        pos += length;
+    }
+}
+
+// How much of the file to give jpeglib. A file cut inside a marker segment (typically a Huffman
+// table between the scans of a progressive file) would have jpeglib read its inserted end marker
+// as table bytes and give up; ending the data before that segment keeps the scans already there.
+// Only the last real marker matters, so this looks backwards from the end: in a whole file that
+// is the EOI, found at once.
+std::size_t usableLength(const FileBytes& f)
+{
+    if (f.size < 4)
+        return f.size;
+    std::size_t n = f.size - 1; // a marker at i needs its code byte at i + 1
+    while (n > 0) {
+        const auto* hit = static_cast<const uint8_t*>(memrchr(f.data, 0xFF, n));
+        if (!hit)
+            break;
+        const std::size_t i = std::size_t(hit - f.data);
+        const uint8_t code = f.data[i + 1];
+        n = i;
+        if (code == 0x00 || code == 0xFF || code == 0x01 || (code >= 0xD0 && code <= 0xD7))
+            continue; // stuffed byte, fill byte, TEM, RSTn: inside or between scans
+        if (code == 0xD8 || code == 0xD9)
+            return f.size;
+        if (!f.has(i + 2, 2) || !f.has(i + 2, f.be16(i + 2)))
+            return i;
+        return f.size;
+    }
+    return f.size;
+}
+
+int sniffJpeg(const FileBytes& f)
+{
+    return f.startsWith("\xFF\xD8\xFF", 3) ? int(Signature) : int(NotMine);
+}
+
+bool swapsSides(int orientation)
+{
+    return orientation >= 5;
+}
+
+ImageInfo infoOf(const JpegHeader& h)
+{
+    ImageInfo info;
+    info.width = swapsSides(h.orientation) ? h.height : h.width;
+    info.height = swapsSides(h.orientation) ? h.width : h.height;
+    info.bitsPerPixel = h.components * h.precision;
+    info.format = "JPG";
+    return info;
+}
+
+bool measureJpeg(const FileBytes& f, ImageInfo& info)
+{
+    JpegHeader h;
+    if (!readHeader(f, h))
+        return false;
+    info = infoOf(h);
+    return true;
+}
+
+void unmapPicture(void* info)
+{
+    auto* block = static_cast<std::size_t*>(info);
+    munmap(block, block[0]);
+}
+
+// A new picture. A large one gets memory of its own: page-aligned (so the library's vector code
+// may use streaming stores into it) and hinted for huge pages (touching a fresh buffer page by
+// page can cost more than decoding into it, on virtual machines above all).
+QImage newPicture(int w, int h, QImage::Format format)
+{
+    constexpr qsizetype kLarge = 4 * 1024 * 1024;
+    const qsizetype depth = format == QImage::Format_RGB32 ? 4 : 1;
+    const qsizetype stride = (qsizetype(w) * depth + 63) & ~qsizetype(63);
+    const qsizetype bytes = stride * h;
+    if (bytes < kLarge)
+        return QImage(w, h, format);
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t total = std::size_t(bytes + page); // one page in front holds the length
+    void* p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return {};
+#ifdef MADV_HUGEPAGE
+    madvise(p, total, MADV_HUGEPAGE); // a hint: failure is harmless
+#endif
+    static_cast<std::size_t*>(p)[0] = total;
+    QImage image(static_cast<uchar*>(p) + page, w, h, stride, format, unmapPicture, p);
+    if (image.isNull())
+        munmap(p, total);
+    return image;
+}
+
+// Everything with a destructor lives here, outside the function that calls setjmp.
+struct DecodeJob {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager err{};
+    jpeg_progress_mgr progress{};
+    QImage image;
+    std::vector<JSAMPROW> rows;
+    std::vector<JSAMPLE> cmyk;
+    bool cmykToIndexed = false;
+};
+
+void limitScans(j_common_ptr c)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    if (d->input_scan_number > kMaxScans) {
+        c->err->msg_code = JERR_NOT_COMPILED; // any code will do: the message is never shown
+        c->err->error_exit(c);
+    }
+}
+
+J_DCT_METHOD dctMethod(int v)
+{
+    switch (v) {
+    case 1: return JDCT_IFAST;
+    case 2: return JDCT_FLOAT;
+    default: return JDCT_ISLOW;
+    }
+}
+
+J_DITHER_MODE ditherMethod(int v)
+{
+    switch (v) {
+    case 0: return JDITHER_NONE;
+    case 1: return JDITHER_ORDERED;
+    default: return JDITHER_FS;
+    }
+}
+
+// Adobe's CMYK JPEGs store inverted values (255 = no ink); others store plain ink amounts.
+void cmykToRgb32(const JSAMPLE* in, QRgb* out, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, in += 4) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// The jpeglib part of a decode. Only trivially destructible locals here: a longjmp from the
+// error manager lands in this frame.
+bool runDecode(DecodeJob& j, const FileBytes& f, const DecodeRequest& req, const JpegHeader& h)
+{
+    jpeg_decompress_struct& ci = j.cinfo;
+    if (setjmp(j.err.jump))
+        return false;
+    jpeg_create_decompress(&ci);
+    j.progress.progress_monitor = limitScans;
+    ci.progress = &j.progress;
+    jpeg_mem_src(&ci, f.data, static_cast<unsigned long>(usableLength(f)));
+    if (jpeg_read_header(&ci, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (int(ci.image_width) != h.width || int(ci.image_height) != h.height)
+        return false;
+
+    const bool grey = ci.jpeg_color_space == JCS_GRAYSCALE && ci.num_components == 1;
+    const bool cmyk = (ci.jpeg_color_space == JCS_CMYK || ci.jpeg_color_space == JCS_YCCK) && ci.num_components == 4;
+    const bool colour = (ci.jpeg_color_space == JCS_YCbCr || ci.jpeg_color_space == JCS_RGB) && ci.num_components == 3;
+    if (!grey && !cmyk && !colour)
+        return false;
+    // "More than 256 colours" is every colour JPEG: a grey one has 256 at most.
+    const bool quantize = req.jpeg.ditherMode == 1 || (req.jpeg.ditherMode == 2 && !grey);
+
+    ci.do_fancy_upsampling = req.jpeg.fancyUpsampling ? TRUE : FALSE;
+    ci.dct_method = dctMethod(req.jpeg.dctMethod);
+    if (grey)
+        ci.out_color_space = JCS_GRAYSCALE;
+    else if (cmyk)
+        ci.out_color_space = JCS_CMYK; // jpeglib converts YCCK to CMYK; RGB is ours to do
+    else if (quantize)
+        ci.out_color_space = JCS_RGB;
+    else
+        ci.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    if (quantize && !cmyk) {
+        ci.quantize_colors = TRUE;
+        ci.desired_number_of_colors = 256;
+        ci.two_pass_quantize = req.jpeg.twoPassQuantize ? TRUE : FALSE;
+        ci.dither_mode = ditherMethod(req.jpeg.ditherMethod);
+    }
+    j.cmykToIndexed = quantize && cmyk; // jpeglib quantises three channels only
+
+    if (req.cover.isValid()) {
+        // The smallest M/8 whose output is at least the fitted size both ways.
+        const bool swap = swapsSides(h.orientation);
+        const QSize fit = fitSize(swap ? h.height : h.width, swap ? h.width : h.height, req.cover.width(), req.cover.height());
+        const JDIMENSION needW = JDIMENSION(swap ? fit.height() : fit.width());
+        const JDIMENSION needH = JDIMENSION(swap ? fit.width() : fit.height());
+        for (unsigned m = 1; m <= 8; ++m) {
+            ci.scale_num = m;
+            ci.scale_denom = 8;
+            jpeg_calc_output_dimensions(&ci);
+            if (ci.output_width >= needW && ci.output_height >= needH)
+                break;
+        }
+    }
+    jpeg_calc_output_dimensions(&ci);
+    const int outW = int(ci.output_width);
+    const int outH = int(ci.output_height);
+    if (!sizeAllowed(outW, outH))
+        return false;
+
+    QImage::Format format = QImage::Format_RGB32;
+    if (ci.quantize_colors)
+        format = QImage::Format_Indexed8;
+    else if (grey)
+        format = QImage::Format_Grayscale8;
+    j.image = newPicture(outW, outH, format);
+    if (j.image.isNull())
+        return false;
+
+    jpeg_start_decompress(&ci);
+    if (int(ci.output_width) != outW || int(ci.output_height) != outH)
+        return false;
+
+    if (ci.quantize_colors) {
+        const int n = ci.actual_number_of_colors;
+        if (n < 1 || n > 256 || (ci.out_color_components != 1 && ci.out_color_components != 3))
+            return false;
+        QList<QRgb> table(n);
+        for (int i = 0; i < n; ++i) {
+            if (ci.out_color_components == 1) {
+                const int v = ci.colormap[0][i];
+                table[i] = qRgb(v, v, v);
+            } else {
+                table[i] = qRgb(ci.colormap[0][i], ci.colormap[1][i], ci.colormap[2][i]);
+            }
+        }
+        j.image.setColorTable(table);
+    }
+
+    uchar* const bits = j.image.bits();
+    const qsizetype stride = j.image.bytesPerLine();
+    if (!cmyk) {
+        const int expected = ci.quantize_colors || grey ? 1 : 4;
+        if (ci.output_components != expected)
+            return false;
+        // All row pointers at once: jpeglib then writes whole iMCU rows without a bounce buffer.
+        j.rows.resize(std::size_t(outH));
+        for (int y = 0; y < outH; ++y)
+            j.rows[std::size_t(y)] = bits + y * stride;
+        while (ci.output_scanline < ci.output_height) {
+            const JDIMENSION done = ci.output_scanline;
+            if (jpeg_read_scanlines(&ci, j.rows.data() + done, ci.output_height - done) == 0)
+                return false;
+        }
+    } else {
+        if (ci.output_components != 4)
+            return false;
+        constexpr int kBand = 16;
+        j.cmyk.resize(std::size_t(outW) * 4 * kBand);
+        JSAMPROW band[kBand];
+        for (int i = 0; i < kBand; ++i)
+            band[i] = j.cmyk.data() + std::size_t(i) * outW * 4;
+        const bool inverted = ci.saw_Adobe_marker;
+        while (ci.output_scanline < ci.output_height) {
+            const int y0 = int(ci.output_scanline);
+            const int n = int(jpeg_read_scanlines(&ci, band, kBand));
+            if (n == 0)
+                return false;
+            for (int i = 0; i < n; ++i)
+                cmykToRgb32(band[i], reinterpret_cast<QRgb*>(bits + (y0 + i) * stride), outW, inverted);
+        }
+    }
+    // No jpeg_finish_decompress: every row is in, and what follows the last scan (trailing
+    // junk, a second image) is none of our business.
+    return true;
+}
+
+// dst(x, y) = src(sx, sy) with sx = y or W-1-y, sy = x or H-1-x: the four orientations that
+// swap the sides. Done in tiles so that both pictures are walked in cache-sized pieces.
+template <typename Pixel>
+void turnInto(const QImage& src, QImage& dst, bool flipX, bool flipY)
+{
+    constexpr int kTile = 64;
+    const int w = src.width(), h = src.height();
+    const uchar* from = src.constBits();
+    const qsizetype fromStride = src.bytesPerLine();
+    uchar* to = dst.bits();
+    const qsizetype toStride = dst.bytesPerLine();
+    for (int ty = 0; ty < w; ty += kTile) {
+        const int yEnd = std::min(ty + kTile, w);
+        for (int tx = 0; tx < h; tx += kTile) {
+            const int xEnd = std::min(tx + kTile, h);
+            for (int y = ty; y < yEnd; ++y) {
+                auto* d = reinterpret_cast<Pixel*>(to + y * toStride);
+                const int sx = flipX ? w - 1 - y : y;
+                for (int x = tx; x < xEnd; ++x) {
+                    const int sy = flipY ? h - 1 - x : x;
+                    d[x] = reinterpret_cast<const Pixel*>(from + sy * fromStride)[sx];
+                }
+            }
+        }
+    }
+}
+
+// EXIF orientation n: how the stored picture must be turned to stand upright. Mirrors work in
+// place (the caller hands the only reference over); quarter turns write into a new picture (allocated as the decode target is).
+QImage oriented(QImage image, int orientation)
+{
+    switch (orientation) {
+    case 2: image.mirror(true, false); return image;
+    case 3: image.mirror(true, true); return image;
+    case 4: image.mirror(false, true); return image;
+    case 5: case 6: case 7: case 8: break;
+    default: return image;
+    }
+    QImage turned = newPicture(image.height(), image.width(), image.format());
+    if (turned.isNull())
+        return {};
+    if (image.format() == QImage::Format_Indexed8)
+        turned.setColorTable(image.colorTable());
+    const bool flipX = orientation == 7 || orientation == 8; // 5 transpose, 6 clockwise,
+    const bool flipY = orientation == 6 || orientation == 7; // 7 transverse, 8 anticlockwise
+    if (image.depth() == 32)
+        turnInto<quint32>(image, turned, flipX, flipY);
+    else
+        turnInto<quint8>(image, turned, flipX, flipY);
+    return turned;
+}
+
+Qt::ImageConversionFlags qtDither(int method)
+{
+    switch (method) {
+    case 0: return Qt::ThresholdDither;
+    case 1: return Qt::OrderedDither;
+    default: return Qt::DiffuseDither;
+    }
+}
+
+bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
+{
+    JpegHeader h;
+    if (!readHeader(f, h) || !sizeAllowed(h.width, h.height))
+        return false;
+    DecodeJob job;
+    job.cinfo.err = jpegErrorManager(job.err);
+    bool ok = false;
+    try {
+        ok = runDecode(job, f, req, h);
+    } catch (...) {
+        ok = false; // a failed allocation of ours: jpeglib's memory is still released below
+    }
+    jpeg_destroy_decompress(&job.cinfo);
+    if (!ok)
+        return false;
+    QImage image = std::move(job.image);
+    if (job.cmykToIndexed)
+        image = image.convertToFormat(QImage::Format_Indexed8, Qt::ColorOnly | qtDither(req.jpeg.ditherMethod));
+    image = oriented(std::move(image), h.orientation); // moved: the mirrors then need no copy
+    if (image.isNull())
+        return false;
+    out.image = std::move(image);
+    out.info = infoOf(h);
+    return true;
+}
+
+} // namespace
+
+const Codec kJpgCodec = {"JPG", sniffJpeg, measureJpeg, decodeJpeg};
+
+} // namespace vv

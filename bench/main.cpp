@@ -1,0 +1,306 @@
+// vv-bench: runs one engine path over a list of files on a pool of threads and prints one line
+// per file, in input order, then a total line. scripts/bench/run-peers.sh times it as a whole
+// process against other command-line tools on the same files.
+//
+//   vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] FILE_OR_DIR...
+//     info        stored width, height and bits per pixel (header only)
+//     decode      full decode
+//     fit W H     the picture as a W x H view pane shows it
+//     thumb N     N x N thumbnail cells
+
+#include "Decode.h"
+#include "PixelOps.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum class Mode { Info, Decode, Fit, Thumb };
+
+struct Options {
+    Mode mode = Mode::Info;
+    int boxW = 0, boxH = 0;  // fit
+    int cell = 0;            // thumb
+    int threads = 0;
+    bool recursive = false;
+    QStringList inputs;
+    QStringList lists;
+};
+
+struct Result {
+    bool ok = false;
+    QByteArray text;
+};
+
+void usage()
+{
+    std::fputs("usage: vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] FILE_OR_DIR...\n"
+               "modes: info | decode | fit W H | thumb N\n",
+               stderr);
+}
+
+std::optional<int> positive(const char* s)
+{
+    bool ok = false;
+    const int v = QByteArray(s).toInt(&ok);
+    if (!ok || v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<Options> parse(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    Options o;
+    const QByteArray mode = argv[1];
+    int i = 2;
+    if (mode == "info") {
+        o.mode = Mode::Info;
+    } else if (mode == "decode") {
+        o.mode = Mode::Decode;
+    } else if (mode == "fit") {
+        if (argc < 4)
+            return std::nullopt;
+        const auto w = positive(argv[2]), h = positive(argv[3]);
+        if (!w || !h)
+            return std::nullopt;
+        o.mode = Mode::Fit;
+        o.boxW = *w;
+        o.boxH = *h;
+        i = 4;
+    } else if (mode == "thumb") {
+        if (argc < 3)
+            return std::nullopt;
+        const auto n = positive(argv[2]);
+        if (!n)
+            return std::nullopt;
+        o.mode = Mode::Thumb;
+        o.cell = *n;
+        i = 3;
+    } else {
+        return std::nullopt;
+    }
+    bool optionsDone = false;
+    for (; i < argc; ++i) {
+        const QByteArray a = argv[i];
+        if (!optionsDone && a == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && a == "--threads") {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            const auto n = positive(argv[++i]);
+            if (!n)
+                return std::nullopt;
+            o.threads = *n;
+        } else if (!optionsDone && a == "--list") {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            o.lists << QFile::decodeName(argv[++i]);
+        } else if (!optionsDone && a == "--recursive") {
+            o.recursive = true;
+        } else if (!optionsDone && a.startsWith("--")) {
+            return std::nullopt;
+        } else {
+            o.inputs << QFile::decodeName(a);
+        }
+    }
+    return o;
+}
+
+// A folder stands for its files, sorted by name so every run sees the same order.
+void addFolder(const QString& dir, bool recursive, QStringList& out)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::NoDotAndDotDot,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext())
+        found << it.next();
+    std::sort(found.begin(), found.end());
+    out << found;
+}
+
+bool collect(const Options& o, QStringList& files)
+{
+    for (const QString& listPath : o.lists) {
+        QFile f(listPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "vv-bench: cannot read list %s\n", qPrintable(listPath));
+            return false;
+        }
+        while (!f.atEnd()) {
+            QByteArray line = f.readLine();
+            while (line.endsWith('\n') || line.endsWith('\r'))
+                line.chop(1);
+            if (!line.isEmpty())
+                files << QFile::decodeName(line);
+        }
+    }
+    for (const QString& in : o.inputs) {
+        if (QFileInfo(in).isDir())
+            addFolder(in, o.recursive, files);
+        else
+            files << in;
+    }
+    return true;
+}
+
+QByteArray sizeText(QSize s)
+{
+    return QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height());
+}
+
+QByteArray storedText(const vv::ImageInfo& info)
+{
+    return sizeText(QSize(info.width, info.height)) + ' ' + QByteArray::number(info.bitsPerPixel) + "bpp " + info.format;
+}
+
+Result failed(const QString& error)
+{
+    return {false, "error: " + (error.isEmpty() ? QByteArray("unknown") : error.toUtf8())};
+}
+
+// One file through the chosen path. The fitted paths start from the header, as the program
+// does: the fitted size comes from the stored size, and the decoder is asked for just enough
+// pixels to cover it.
+Result runOne(const Options& o, const QString& path)
+{
+    QString error;
+    if (o.mode == Mode::Decode) {
+        const vv::Decoded d = vv::decodeFile(path, {}, &error);
+        if (d.image.isNull())
+            return failed(error);
+        return {true, "decoded " + sizeText(d.image.size()) + " (stored " + storedText(d.info) + ')'};
+    }
+    const vv::ImageInfo info = vv::measureFile(path, &error);
+    if (!info.isValid())
+        return failed(error);
+    if (o.mode == Mode::Info)
+        return {true, storedText(info)};
+
+    const QSize fitted = o.mode == Mode::Fit ? vv::fitSize(info.width, info.height, o.boxW, o.boxH)
+                                             : vv::fitSize(info.width, info.height, o.cell, o.cell);
+    vv::DecodeRequest request;
+    request.cover = fitted;
+    const vv::Decoded d = vv::decodeFile(path, request, &error);
+    if (d.image.isNull())
+        return failed(error);
+    const QByteArray decoded = " (decoded " + sizeText(d.image.size()) + " of " + storedText(d.info) + ')';
+    if (o.mode == Mode::Fit) {
+        const QImage shown = vv::scaledTo(d.image, fitted.width(), fitted.height());
+        if (shown.isNull())
+            return failed(QStringLiteral("scaling failed"));
+        return {true, "fitted " + sizeText(shown.size()) + decoded};
+    }
+    const QImage cell = vv::makeThumbnail(d.image, o.cell, false);
+    if (cell.isNull())
+        return failed(QStringLiteral("thumbnail failed"));
+    return {true, "thumb " + sizeText(cell.size()) + decoded};
+}
+
+// Results arrive in any order from the workers; the printer takes them in input order.
+class OrderedResults {
+public:
+    explicit OrderedResults(std::size_t n) : results_(n), ready_(n, false) {}
+    void put(std::size_t i, Result r)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            results_[i] = std::move(r);
+            ready_[i] = true;
+        }
+        cv_.notify_one();
+    }
+    Result take(std::size_t i)
+    {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] { return bool(ready_[i]); });
+        return std::move(results_[i]);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<Result> results_;
+    std::vector<bool> ready_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer wall;
+    wall.start();
+
+    const std::optional<Options> parsed = parse(argc, argv);
+    if (!parsed) {
+        usage();
+        return 2;
+    }
+    const Options& o = *parsed;
+
+    // The metafile codecs may draw text, which needs a platform; nothing is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    vv::initialiseCodecs(argv[0]);
+
+    QStringList files;
+    if (!collect(o, files))
+        return 2;
+
+    const int threads = std::max(1, std::min<int>(o.threads > 0 ? o.threads : QThread::idealThreadCount(),
+                                                  int(std::max<qsizetype>(1, files.size()))));
+    OrderedResults results(std::size_t(files.size()));
+    std::atomic<qsizetype> next{0};
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads));
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            for (qsizetype i; (i = next.fetch_add(1)) < files.size();) {
+                Result r;
+                try {
+                    r = runOne(o, files[i]);
+                } catch (const std::exception& e) {
+                    r = failed(QString::fromUtf8(e.what()));
+                }
+                results.put(std::size_t(i), std::move(r));
+            }
+        });
+    }
+
+    static char outBuffer[1 << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+    qsizetype failures = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Result r = results.take(std::size_t(i));
+        if (!r.ok)
+            ++failures;
+        const QByteArray line = QFile::encodeName(files[i]) + '\t' + r.text + '\n';
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    }
+    for (std::thread& t : pool)
+        t.join();
+
+    std::printf("total\t%lld files, %lld failed, %lld ms, %d threads\n", (long long)files.size(),
+                (long long)failures, (long long)wall.elapsed(), threads);
+    std::fflush(stdout);
+    // A file that fails is a result, not an error of the tool.
+    return 0;
+}

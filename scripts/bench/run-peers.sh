@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Times vv-bench against command-line tools that do the same job on the same files, each side
+# as a whole process (start-up and output included), and prints one line per pair:
+#   mode  ours  peer  ours/peer  target  pass|FAIL
+# Usage: scripts/bench/run-peers.sh VV_BENCH DATA_DIR [PAIR...]
+#   PAIR: fit thumb info decode (default: all).  RUNS=n sets the timed runs per side (default 5).
+# DATA_DIR is what scripts/bench/make-data.sh wrote. Peers: vipsthumbnail (libvips-tools),
+# gm (graphicsmagick), djpeg (libjpeg-turbo-progs). A missed target is reported, never fatal.
+set -uo pipefail
+
+if (($# < 2)); then
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+fi
+bench=$(realpath "$1")
+data=$(realpath "$2")
+shift 2
+pairs=("$@")
+((${#pairs[@]})) || pairs=(fit thumb info decode)
+runs=${RUNS:-5}
+
+[[ -x $bench ]] || { echo "run-peers: $bench is not executable" >&2; exit 2; }
+for tool in vipsthumbnail gm djpeg; do
+    command -v "$tool" >/dev/null || { echo "run-peers: $tool is missing" >&2; exit 2; }
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/vips"
+
+# The files of a folder, sorted by name (as vv-bench reads a folder).
+files_of() {
+    local -n out=$1
+    out=()
+    local path
+    for path in "$2"/*; do
+        [[ -f $path ]] && out+=("$path")
+    done
+}
+
+# Runs a command line given as words; stdout to a file, so writing the output is timed too.
+# Prints the elapsed milliseconds (EPOCHREALTIME: no clock process inside the timing).
+last_status=0
+timed() {
+    local t0=$EPOCHREALTIME
+    "$@" >"$tmp/out" 2>>"$tmp/err"
+    last_status=$?
+    local t1=$EPOCHREALTIME
+    elapsed_ms=$(( (10#${t1//[.,]/} - 10#${t0//[.,]/}) / 1000 ))
+}
+
+# gm identify over many files: as few processes as the argument limit allows, run one after
+# the other; the pair's time is their sum.
+arg_limit=$(( $(getconf ARG_MAX) - $(env | wc -c) - 65536 ))
+gm_identify_all() {
+    local limit=$arg_limit
+    local -a chunk=()
+    local bytes=0 f status=0
+    for f in "$@"; do
+        local cost=$(( ${#f} + 1 + 8 ))
+        if ((${#chunk[@]} && bytes + cost > limit)); then
+            gm identify -ping "${chunk[@]}" || status=1
+            chunk=()
+            bytes=0
+        fi
+        chunk+=("$f")
+        bytes=$((bytes + cost))
+    done
+    ((${#chunk[@]})) && { gm identify -ping "${chunk[@]}" || status=1; }
+    return $status
+}
+
+median() {
+    printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"
+}
+
+# pair NAME TARGET -- OURS... -- PEER...: one warm-up run of each side (page cache), then RUNS
+# timed runs each, alternating so that drift in the machine's load hits both sides alike.
+pair() {
+    local name=$1 target=$2
+    shift 3
+    local -a ours=() peer=()
+    while (($#)) && [[ $1 != -- ]]; do ours+=("$1"); shift; done
+    shift
+    peer=("$@")
+
+    local -a ot=() pt=()
+    local i ours_failed="" peer_failed=""
+    timed "${ours[@]}"
+    timed "${peer[@]}"
+    for ((i = 0; i < runs; i++)); do
+        timed "${ours[@]}"
+        ot+=("$elapsed_ms")
+        ((last_status == 0)) || ours_failed=" (ours exited $last_status)"
+        # Our own per-file failures make the time meaningless: say so on the line.
+        local total
+        total=$(grep '^total' "$tmp/out" | tail -1)
+        if [[ $total =~ ([0-9]+)\ files,\ ([0-9]+)\ failed ]] && ((BASH_REMATCH[2] > 0)); then
+            ours_failed=" (ours: ${BASH_REMATCH[2]} of ${BASH_REMATCH[1]} files failed)"
+        fi
+        timed "${peer[@]}"
+        pt+=("$elapsed_ms")
+        ((last_status == 0)) || peer_failed=" (peer exited $last_status)"
+    done
+    local om pm
+    om=$(median "${ot[@]}")
+    pm=$(median "${pt[@]}")
+    awk -v n="$name" -v o="$om" -v p="$pm" -v t="$target" -v note="$ours_failed$peer_failed" 'BEGIN {
+        r = p > 0 ? o / p : 0
+        printf "%-7s ours %7d ms  peer %7d ms  ratio %6.3f  target <= %-5s %s%s\n", n, o, p, r, t,
+               (p > 0 && r <= t + 0) ? "pass" : "FAIL", note
+    }'
+}
+
+printf 'vv-bench %s, %d timed runs per side (median), %s cores\n' "$bench" "$runs" "$(nproc)"
+for p in "${pairs[@]}"; do
+    case $p in
+        fit)
+            files_of f "$data/photo24"
+            pair fit 1.0 -- "$bench" fit 1600 1200 "${f[@]}" \
+                -- vipsthumbnail --size 1600x1200 -o "$tmp/vips/%s.jpg" "${f[@]}"
+            ;;
+        thumb)
+            files_of f "$data/photo12"
+            pair thumb 1.0 -- "$bench" thumb 80 "${f[@]}" \
+                -- vipsthumbnail --size 80 -o "$tmp/vips/%s.jpg" "${f[@]}"
+            ;;
+        info)
+            files_of f "$data/mixed"
+            # Ours lists the folder itself; the peer gets the names ready-made.
+            pair info 0.1 -- "$bench" info "$data/mixed" \
+                -- gm_identify_all "${f[@]}"
+            ;;
+        decode)
+            files_of f "$data/photo24"
+            pair decode 1.15 -- "$bench" decode "${f[0]}" \
+                -- djpeg -outfile /dev/null "${f[0]}"
+            ;;
+        *)
+            echo "run-peers: unknown pair $p" >&2
+            ;;
+    esac
+done

@@ -28,11 +28,13 @@ int px(double twips)
     return int(std::lround(twips / kTwipsPerPixel));
 }
 
+// The design's fonts are sized in points at 96 dots per inch; Linux stand-ins for them run
+// wider, so they are sized in pixels to keep the design's line heights.
 QFont designFont(const char* family, double points)
 {
     QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
     f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
     return f;
 }
 } // namespace
@@ -148,7 +150,8 @@ void Dekora2::buildControls()
         auto* lbl = new QLabel(text, client);
         lbl->setFont(font);
         lbl->setTextFormat(Qt::PlainText);
-        lbl->setGeometry(px(l), px(t), px(w), px(h));
+        // A wider stand-in font would clip the caption: the label takes its text's width.
+        lbl->setGeometry(px(l), px(t), std::max(px(w), lbl->sizeHint().width()), px(h));
         return lbl;
     };
     auto button = [&](const QString& text, const QFont& font, int l, int t, int w, int h) {

@@ -93,7 +93,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
         return false; // another instance runs: nothing is shown, nothing written
 
     txtPrgTitle->setText(QStringLiteral("~~~ Morvane-SoftWare Vistrel-View ~~~") + QChar(13) + QLatin1Char('\n')
-                         + QStringLiteral("Pictures, slide shows and wallpaper for your desktop"));
+                         + QStringLiteral("Your pictures on your desktop"));
     hide();
     checkjpg::instance(); // the hidden engine window
 

@@ -26,6 +26,9 @@ const char* const kBadgeKeys[] = {".art", ".bmp", ".cur", ".cut", ".dib", ".emf"
 StatusBar1::StatusBar1(QWidget* parent)
     : QWidget(parent)
 {
+    QFont f = font();
+    f.setPixelSize(10);
+    setFont(f);
     text_[0] = QStringLiteral("Current Image:");
     setToolTip(text_[0]);
     clock_ = new QTimer(this);
@@ -79,7 +82,11 @@ QRect StatusBar1::panelRect(int panel) const
 void StatusBar1::tick()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    setPanelText(5, QLocale().toString(now.date(), QLocale::ShortFormat));
+    // The locale's short date; the C locale's own spells the month and would not fit the panel.
+    const QLocale locale;
+    const QString date = locale.language() == QLocale::C ? now.date().toString(QStringLiteral("dd/MM/yy"))
+                                                         : locale.toString(now.date(), QLocale::ShortFormat);
+    setPanelText(5, date);
     setPanelText(6, QLocale().toString(now.time(), QLocale::ShortFormat));
 }
 
@@ -107,7 +114,7 @@ void StatusBar1::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::Light));
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
-        QRect inner = r.adjusted(3, 1, -2, -1);
+        QRect inner = r.adjusted(2, 1, -1, -1);
         const QPixmap& pic = picture_[panel - 1];
         if (!pic.isNull()) {
             // The badge is scaled to the bar's height, aspect kept.

@@ -457,9 +457,11 @@ namespace {
 QImage quadrantPicture(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, y < h / 2 ? (x < w / 2 ? kRed : kLime) : (x < w / 2 ? kBlue : kWhite));
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row, row + w / 2, y < h / 2 ? kRed : kBlue);
+        std::fill(row + w / 2, row + w, y < h / 2 ? kLime : kWhite);
+    }
     return image;
 }
 
@@ -488,6 +490,46 @@ QImage indexedPicture(bool grey)
 }
 
 } // namespace
+
+// A big picture (several megabytes decoded) lives in memory the codec maps itself: turned,
+// mirrored, edited, copied and released like any other.
+TEST_F(Jpeg, LargePictureDecodesTurnsAndReleases)
+{
+    const QImage picture = quadrantPicture(1200, 900); // 4.3 MB decoded
+    ASSERT_TRUE(saveJpeg(picture, tmp("large.jpg"), {60, 100, false}));
+    const QByteArray plain = readBytes(tmp("large.jpg"));
+    // An EXIF block right after SOI: little-endian, IFD0 with the orientation alone.
+    auto withOrientation = [&](int orientation) {
+        QByteArray exif("Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+        exif += char(orientation);
+        exif += QByteArray(7, '\0');
+        QByteArray segment("\xFF\xE1", 2);
+        segment += char((exif.size() + 2) >> 8);
+        segment += char((exif.size() + 2) & 0xFF);
+        return plain.left(2) + segment + exif + plain.mid(2);
+    };
+    struct Case {
+        int orientation;
+        QSize size;
+        QRgb tl, br;
+    };
+    for (const Case& c : {Case{1, {1200, 900}, kRed, kWhite}, Case{3, {1200, 900}, kWhite, kRed},
+                          Case{6, {900, 1200}, kBlue, kLime}, Case{7, {900, 1200}, kWhite, kRed}}) {
+        SCOPED_TRACE(c.orientation);
+        const QString path = tmp(QStringLiteral("large%1.jpg").arg(c.orientation));
+        ASSERT_TRUE(writeBytes(path, withOrientation(c.orientation)));
+        QImage image = decodeFile(path).image;
+        ASSERT_EQ(image.size(), c.size);
+        const auto q = quadrantColours(image);
+        EXPECT_TRUE(near(q[0], c.tl)) << rgbText(q[0]).toStdString();
+        EXPECT_TRUE(near(q[3], c.br)) << rgbText(q[3]).toStdString();
+        const QImage copy = image;
+        image.setPixel(0, 0, qRgb(1, 2, 3));
+        EXPECT_EQ(image.pixel(0, 0), qRgb(1, 2, 3));
+        EXPECT_NE(copy.pixel(0, 0), qRgb(1, 2, 3)); // the copy kept its own pixels
+        clearDecodeCache();
+    }
+}
 
 // Round trip through SaveJpeg and the decoder: grey pictures stay one channel, the rest become
 // three; sizes and colours survive.

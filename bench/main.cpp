@@ -254,11 +254,13 @@ int main(int argc, char** argv)
     }
     const Options& o = *parsed;
 
-    // The metafile codecs may draw text, which needs a platform; nothing is shown.
+    // The metafile codecs may draw text, which needs a platform; nothing is shown. The
+    // application object is never destroyed: its teardown loads the whole font configuration
+    // only to release it again, a tenth of a second that belongs to no engine path.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
+    static int qtArgc = 1;
+    new QGuiApplication(qtArgc, argv);
     vv::initialiseCodecs(argv[0]);
 
     QStringList files;

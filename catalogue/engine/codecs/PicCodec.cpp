@@ -140,7 +140,10 @@ std::vector<QRgb> buildPalette(const FileBytes& f, const PicHeader& h)
             pal.push_back(kPc16[std::size_t(c)]);
         break;
     case 8: vgaDefault(pal); break;
-    default: pal.assign(kPc16.begin(), kPc16.begin() + count); break; // 3 and 4 bits
+    default: // 3 to 7 bits: the 16 colours, then black (5 to 7 bits have no default colours)
+        pal.assign(std::size_t(count), qRgb(0, 0, 0));
+        std::copy_n(kPc16.begin(), std::min(count, 16), pal.begin());
+        break;
     }
 
     // The palette bytes are read only where the file holds them.

@@ -1,6 +1,12 @@
 #include "Dekora2.h"
 
+#include "Backgrounds.h"
+#include "Clipboard.h"
+#include "ControlStates.h"
 #include "ImageEngine.h"
+#include "ListBox.h"
+#include "PictureLists.h"
+#include "Toolbar.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
 #include "Shared.h"
@@ -10,8 +16,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -38,6 +44,23 @@ QFont designFont(const char* family, double points)
     return f;
 }
 } // namespace
+
+// ---------------------------------------------------------------- client area
+
+void ClientArea::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (!alternatePicture.isNull()) {
+        p.drawImage(0, 0, alternatePicture);
+        return;
+    }
+    // 128 bands of 4 pixels, dark at the top, across the whole width; below 512 pixels the
+    // plain colour shows.
+    if (gradient >= 1 && gradient <= 7)
+        for (int c = 128, y = 0; c <= 255; ++c, y += 4)
+            p.fillRect(0, y, width(), 4, QColor(gradientBandColour(gradient, c)));
+}
 
 // ---------------------------------------------------------------- picture pane
 
@@ -137,9 +160,8 @@ Dekora2::Dekora2()
 
 void Dekora2::buildControls()
 {
-    client = new QWidget(this);
+    client = new ClientArea(this);
     setCentralWidget(client);
-    client->setAutoFillBackground(true);
 
     const QFont sans = designFont("MS Sans Serif", 8.25);
     const QFont sansBig = designFont("MS Sans Serif", 9.75);
@@ -161,15 +183,15 @@ void Dekora2::buildControls()
         return b;
     };
     auto list = [&](int l, int t, int w, int h) {
-        auto* lst = new QListWidget(client);
+        auto* lst = new ListBox(client);
         lst->setFont(sans);
         lst->setGeometry(px(l), px(t), px(w), px(h));
-        lst->setUniformItemSizes(true);
         return lst;
     };
 
-    Toolbar1 = new QWidget(client);
+    Toolbar1 = new vv::Toolbar1(client);
     Toolbar1->setGeometry(0, 0, px(9390), px(540));
+    connect(Toolbar1, &Toolbar1::ButtonClick, this, &Dekora2::Toolbar1_ButtonClick);
 
     Picture1 = new PicturePane(client);
     Picture1->setGeometry(px(4200), px(600), px(5055), px(3850));
@@ -199,6 +221,21 @@ void Dekora2::buildControls()
         if (row >= 0)
             LstRight_Click();
     });
+    connect(LstRight, &QListWidget::itemDoubleClicked, this, [] { OpenDisplayListEntry(); });
+    connect(LstLeft, &QListWidget::itemClicked, this, [] { PreviewSelectionEntry(); });
+    connect(LstLeft, &QListWidget::currentRowChanged, this, [this](int row) {
+        // Arrow keys move the selection too; the preview follows the user's choice.
+        if (row >= 0 && LstLeft->hasFocus())
+            PreviewSelectionEntry();
+    });
+    connect(LstLeft, &QListWidget::itemDoubleClicked, this, [] { AddOneToDisplayList(); });
+    LstRight->installEventFilter(this);
+    connect(cmdRightOne, &QPushButton::clicked, this, [] { AddOneToDisplayList(); });
+    connect(cmdRightAll, &QPushButton::clicked, this, [] { AddAllToDisplayList(); });
+    connect(cmdLeftOne, &QPushButton::clicked, this, [] { RemoveOneFromDisplayList(); });
+    connect(cmdLeftAll, &QPushButton::clicked, this, [] { ClearDisplayList(); });
+    connect(cmdUp, &QPushButton::clicked, this, [] { MoveDisplayEntryUp(); });
+    connect(cmdDown, &QPushButton::clicked, this, [] { MoveDisplayEntryDown(); });
 
     // Keyboard order of the design.
     const QList<QWidget*> order = {LstLeft, cmdRightOne, cmdLeftOne, cmdRightAll, cmdLeftAll, cmdUp, cmdDown, LstRight};
@@ -208,24 +245,94 @@ void Dekora2::buildControls()
 
 void Dekora2::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFileExit = file->addAction(QStringLiteral("E&xit Vistrel-Viewer"));
-    mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(mnuFileExit, &QAction::triggered, this, &Dekora2::mnuFileExit_Click);
+    menus.build(menuBar());
+    auto on = [this](const char* name, std::function<void()> handler) { menus.onClick(QString::fromLatin1(name), std::move(handler)); };
+    on("mnuFileClear", [] { ClearDisplayList(); });
+    on("mnuFileExit", [this] { mnuFileExit_Click(); });
+    on("mnuEditCopyPictureLink", [] { CopyPictureLink(); });
+    on("mnuPictureCopy", [] { CopyPictureToClipboard(); });
+    on("mnuEditToolBar", [this] { mnuEditToolBar_Click(); });
+    on("mnuEditStatusBar", [this] { mnuEditStatusBar_Click(); });
+    for (int i = 1; i <= 11; ++i)
+        menus.onClick(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), [this, i] { mnuEditZoomLevel_Click(i); });
+    on("mnuPicturePrevious", [] { PreviousPicture(); });
+    on("mnuPictureNext", [] { NextPicture(); });
+    on("mnuPictureAddOne", [] { AddOneToDisplayList(); });
+    on("mnuPictureAddAll", [] { AddAllToDisplayList(); });
+    on("mnuPictureRemoveOne", [] { RemoveOneFromDisplayList(); });
+    on("mnuPictureRemoveAll", [] { ClearDisplayList(); });
+}
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    mnuEditZoom = view->addMenu(QStringLiteral("&Zoom Level"));
-    const char* captions[] = {"25 %", "50 %", "75 %", "100 %", "125 %", "150%", "175 %", "200 %", "300 %", "400 %", "500 %"};
-    for (int i = 1; i <= 11; ++i) {
-        QAction* a = mnuEditZoom->addAction(QString::fromLatin1(captions[i - 1]));
-        a->setCheckable(true);
-        a->setChecked(i == 4);
-        connect(a, &QAction::triggered, this, [this, i] { mnuEditZoomLevel_Click(i); });
-        mnuEditZoomLevel[i] = a;
+bool Dekora2::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the display list opens the selected entry.
+    if (watched == LstRight && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            LstRight->setFocus();
+            OpenDisplayListEntry();
+            return true;
+        }
     }
+    return QMainWindow::eventFilter(watched, event);
+}
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelpHelp = help->addAction(QStringLiteral("Vistrel-View &Help"));
+void Dekora2::Toolbar1_ButtonClick(const QString& key)
+{
+    if (key == QLatin1String("Exit"))
+        ExitProgram();
+    else if (key == QLatin1String("Copy"))
+        CopyPictureToClipboard();
+    else if (key == QLatin1String("Next"))
+        NextPicture();
+    else if (key == QLatin1String("Previous"))
+        PreviousPicture();
+    else if (key == QLatin1String("zoomdec"))
+        zoomStep(-1);
+    else if (key == QLatin1String("zoominc"))
+        zoomStep(+1);
+    // The other keys' commands arrive with their windows; until then a click does nothing.
+}
+
+void Dekora2::zoomStep(int delta)
+{
+    int i = 1;
+    while (i <= 11 && !menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
+        ++i;
+    if (i > 11)
+        i = 4;
+    const int next = i + delta;
+    if (next < 1 || next > 11)
+        return; // already at 25 % or 500 %
+    mnuEditZoomLevel_Click(next);
+}
+
+void Dekora2::mnuEditToolBar_Click()
+{
+    // The bar's band stays where it is: nothing else moves.
+    const bool show = !Toolbar1->isVisible();
+    Toolbar1->setVisible(show);
+    menus.setChecked(QStringLiteral("mnuEditToolBar"), show);
+}
+
+void Dekora2::mnuEditStatusBar_Click()
+{
+    const bool show = !StatusBar1->isVisible();
+    StatusBar1->setVisible(show);
+    menus.setChecked(QStringLiteral("mnuEditStatusBar"), show);
+}
+
+void Dekora2::setGradient(int index, bool clear)
+{
+    if (clear || index != 0)
+        client->gradient = index;
+    client->update();
+}
+
+void Dekora2::setAlternateBackground(const QImage& picture)
+{
+    client->alternatePicture = picture;
+    client->update();
 }
 
 int Dekora2::outerWidthTwips() const
@@ -276,7 +383,7 @@ void Dekora2::Form_Resize()
     Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->height());
     StatusBar1->setGeometry(0, client->height() - StatusBar1->height(), client->width(), StatusBar1->height());
 
-    CurrentFile = LstRight->currentItem() && LstRight->currentItem()->isSelected() ? LstRight->currentItem()->text() : QString();
+    CurrentFile = LstRight->selectedText();
     if (CurrentFile.isEmpty()) {
         Picture1->setImage1Rect(QRectF(0, 0, Picture1->width(), Picture1->height()));
     } else {
@@ -296,6 +403,8 @@ void Dekora2::resizeEvent(QResizeEvent* e)
 void Dekora2::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && hideWhenMinimised())
+        hide();
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && AlreadyActivated)
         Form_Activate();
 }
@@ -340,12 +449,16 @@ void Dekora2::mnuEditZoomLevel_Click(int index)
         return;
     const float factor = zoomFactorOf(index);
     ImageEngine* engine = viewEngine();
-    if (!engine->setZoom(factor))
-        return; // too large for this picture: the view keeps its zoom
+    if (!engine->setZoom(factor)) {
+        // Too large for this picture: the view keeps its zoom and its check mark.
+        for (int i = 1; i <= 11; ++i)
+            menus.setChecked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), i == zoomIndex_);
+        return;
+    }
+    zoomIndex_ = index;
     for (int i = 1; i <= 11; ++i)
-        mnuEditZoomLevel[i]->setChecked(i == index);
-    QListWidgetItem* item = LstRight->currentItem();
-    CurrentFile = item && item->isSelected() ? item->text() : QString();
+        menus.setChecked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), i == index);
+    CurrentFile = LstRight->selectedText();
     DrawPicture(CurrentFile, 1, factor);
 }
 

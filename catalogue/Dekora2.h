@@ -5,15 +5,29 @@
 #include <QMainWindow>
 #include <QRectF>
 
+#include "MenuTable.h"
+
 class QAction;
 class QLabel;
-class QListWidget;
-class QMenu;
 class QPushButton;
 
 namespace vv {
 
 class StatusBar1;
+class Toolbar1;
+class ListBox;
+
+// The client area: draws the chosen gradient bands or the alternate background picture.
+class ClientArea : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    int gradient = 0;           // 0 plain, 1..7
+    QImage alternatePicture;    // shown from the top-left corner while set
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
 
 // Picture1: the picture pane; it draws Image1, the shown picture, stretched to Image1's
 // rectangle (which keeps half pixels when centred).
@@ -52,19 +66,30 @@ public:
     void Form_Resize();
     void mnuFileExit_Click();
     void mnuEditZoomLevel_Click(int index);
+    void mnuEditToolBar_Click();
+    void mnuEditStatusBar_Click();
+    void Toolbar1_ButtonClick(const QString& key);
+    void zoomStep(int delta);
     void refreshFromEngine();
+    // Stops a running slide show (nothing runs until the slide show exists).
+    void stopSlideShow() {}
+    // Paints gradient 1..7, or clears the drawing (index 0 with clear).
+    void setGradient(int index, bool clear);
+    void setAlternateBackground(const QImage& picture);
+    // Where minimising hides the window: only while a tray icon can bring it back.
+    bool hideWhenMinimised() const { return false; }
 
     // Outer size of the window in twips: the client area plus fixed frame constants.
     int outerWidthTwips() const;
     int outerHeightTwips() const;
 
     // Controls (names as the rest of the program refers to them).
-    QWidget* client = nullptr;
+    ClientArea* client = nullptr;
     PicturePane* Picture1 = nullptr;
     vv::StatusBar1* StatusBar1 = nullptr;
-    QWidget* Toolbar1 = nullptr;   // its band at the top of the client area
+    vv::Toolbar1* Toolbar1 = nullptr;   // at the top of the client area
     QLabel* lblSelectionList = nullptr;
-    QListWidget* LstLeft = nullptr;
+    ListBox* LstLeft = nullptr;
     QPushButton* cmdRightOne = nullptr;
     QPushButton* cmdLeftOne = nullptr;
     QPushButton* cmdRightAll = nullptr;
@@ -74,15 +99,12 @@ public:
     QLabel* lblItemUseLabel = nullptr;
     QLabel* CurrentPicture = nullptr;
     QLabel* lblDisplayList = nullptr;
-    QListWidget* LstRight = nullptr;
+    ListBox* LstRight = nullptr;
     QPushButton* cmdUp = nullptr;
     QPushButton* cmdDown = nullptr;
     QLabel* txtPrgTitle = nullptr;
 
-    QAction* mnuFileExit = nullptr;
-    QMenu* mnuEditZoom = nullptr;
-    QAction* mnuEditZoomLevel[12] = {}; // 1..11
-    QAction* mnuHelpHelp = nullptr;
+    MenuTree menus;
 
     bool AlreadyActivated = false;
     QString commandLine() const { return commandLine_; }
@@ -102,10 +124,12 @@ private:
     Dekora2();
     void buildControls();
     void buildMenus();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Form_QueryUnload(QCloseEvent* event);
     void LstRight_Click();
 
     QString commandLine_;
+    int zoomIndex_ = 4;
     bool exiting_ = false;
     bool inResize_ = false;
     friend void ExitProgram();

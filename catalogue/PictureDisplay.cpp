@@ -3,6 +3,7 @@
 #include "Dekora2.h"
 #include "EngineWindow.h"
 #include "Paths.h"
+#include "PictureLists.h"
 #include "PixelOps.h"
 #include "Shared.h"
 #include "StatusBar.h"
@@ -10,7 +11,8 @@
 
 #include <QAction>
 #include <QImageReader>
-#include <QListWidget>
+#include "ControlStates.h"
+#include "ListBox.h"
 
 namespace vv {
 
@@ -28,7 +30,7 @@ float GetZoomFactor()
 {
     Dekora2* w = Dekora2::instance();
     for (int i = 1; i <= 11; ++i)
-        if (w->mnuEditZoomLevel[i]->isChecked())
+        if (w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
             return zoomFactorOf(i);
     return 1.0f;
 }
@@ -57,6 +59,7 @@ void DrawPicture(const QString& fileName, int loaded, float zoom)
     Dekora2* w = Dekora2::instance();
     const int bw = w->Picture1->width();
     const int bh = w->Picture1->height();
+    UpdateControlStates();
     if (!FileExists(fileName) || fileName.trimmed().isEmpty())
         return;
     w->Picture1->setImage1Visible(false);
@@ -84,7 +87,7 @@ void ShowCurrentPicture(const QString& fileName)
     w->CurrentPicture->setText(QString::number(CurrentIndex));
     if (FileExists(fileName)) {
         const int row = CurrentIndex - 1;
-        if (row >= 0 && row < w->LstRight->count() && w->LstRight->currentRow() != row) {
+        if (row >= 0 && row < w->LstRight->count() && w->LstRight->listIndex() != row) {
             // Selecting another entry shows it through the list's own handling.
             w->LstRight->setCurrentRow(row);
             return;
@@ -99,7 +102,8 @@ void ShowCurrentPicture(const QString& fileName)
 void SelectDisplayEntry()
 {
     Dekora2* w = Dekora2::instance();
-    const int row = w->LstRight->currentRow();
+    SetDisplayListExtent();
+    const int row = w->LstRight->listIndex();
     CurrentIndex = row + 1;
     w->CurrentPicture->setText(QString::number(CurrentIndex));
     if (row < 0)

@@ -1,6 +1,8 @@
 #include "Startup.h"
 
+#include "ControlStates.h"
 #include "Dekora2.h"
+#include "ListBox.h"
 #include "EngineWindow.h"
 #include "Paths.h"
 #include "PictureDisplay.h"
@@ -102,7 +104,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
     if (const QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     showMaximized();
-    mnuHelpHelp->setVisible(FileExists(AppPath + QStringLiteral("Vistrel-View100.chm")));
+    menus.setVisible(QStringLiteral("mnuHelpHelp"), FileExists(AppPath + QStringLiteral("Vistrel-View100.chm")));
 
     // The splash's minimum time, without a busy loop: events keep running meanwhile.
     const qint64 remaining = splashMinimumMs() - started.elapsed();
@@ -126,13 +128,13 @@ void Dekora2::Form_Activate()
             if (!path.isEmpty()) {
                 LstRight->addItem(path);
                 lblCount->setText(QString::number(lblCount->text().toInt() + 1));
-                QListWidgetItem* item = LstRight->currentItem();
-                CurrentFile = item && item->isSelected() ? item->text() : QString();
+                CurrentFile = LstRight->selectedText();
                 CurrentPicture->setText(QStringLiteral("1"));
                 NextPicture();
             }
         }
     }
+    UpdateControlStates();
 }
 
 bool exitRequested()

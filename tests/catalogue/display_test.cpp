@@ -1,5 +1,6 @@
 #include "Dekora2.h"
 #include "EngineWindow.h"
+#include "ListBox.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
 #include "Shared.h"

@@ -1,0 +1,18 @@
+#pragma once
+// The main window's backdrop (plain, one of seven gradients, or the alternate picture) and the
+// shared background picture of the dialogs.
+#include <QImage>
+#include <QRgb>
+
+namespace vv {
+
+inline int ColorMNU = 0; // 0 plain, 1..7 a gradient
+
+// Band colour of gradient index 1..7 for component value c (128..255).
+QRgb gradientBandColour(int index, int c);
+
+void ApplyMenuColor(int index);
+// The picture every dialog shows behind its controls, 1024 x 674, made once.
+const QImage& frmBackgroundPicture();
+
+} // namespace vv

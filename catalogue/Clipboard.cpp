@@ -1,0 +1,60 @@
+#include "Clipboard.h"
+
+#include "Dekora2.h"
+#include "ImageEngine.h"
+#include "ListBox.h"
+#include "PictureDisplay.h"
+#include "Shared.h"
+#include "platform/Dialogs.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace vv {
+
+namespace {
+void complain(const char* text)
+{
+    platform::messageBox(Dekora2::instance(), {QString::fromLatin1(text), QMessageBox::Warning, QMessageBox::Ok});
+}
+} // namespace
+
+void CopyPictureLink()
+{
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb) {
+        complain("Vistrel-Viewer experienced problems trying to copy the current image name link to the clipboard.  "
+                 "It is possible that the current image is not a clipboard compatible format.");
+        return;
+    }
+    cb->clear();
+    cb->setText(Dekora2::instance()->LstRight->selectedText()); // as the list holds it
+}
+
+void CopyPictureToClipboard()
+{
+    QClipboard* cb = QGuiApplication::clipboard();
+    const char* failure = "Vistrel-Viewer experienced problems trying to copy the current image to the clipboard.  "
+                          "It is possible that the current image is not a clipboard compatible format.";
+    if (!cb) {
+        complain(failure);
+        return;
+    }
+    cb->clear();
+    // The full picture with its edits (the pane may hold a reduced decode). Linux desktops have no
+    // metafile clipboard format, so metafiles go as pictures too.
+    ImageEngine* engine = viewEngine();
+    QImage picture;
+    if (engine->FileName() == CurrentFile && engine->ensureFullPicture())
+        picture = engine->heldPicture();
+    if (picture.isNull())
+        picture = Dekora2::instance()->Picture1->image1Picture();
+    if (picture.isNull()) {
+        complain(failure);
+        return;
+    }
+    cb->setImage(picture);
+}
+
+} // namespace vv

@@ -1,0 +1,68 @@
+#include "ListBox.h"
+
+#include <QScrollBar>
+
+namespace vv {
+
+ListBox::ListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideNone);
+    setBackColor(qRgb(0xC0, 0xC0, 0xFF));
+}
+
+void ListBox::setHorizontalExtent(int pixels)
+{
+    extent_ = std::max(0, pixels);
+    updateGeometries();
+}
+
+void ListBox::updateGeometries()
+{
+    if (updating_)
+        return; // showing or hiding the scroll bar lays the view out again
+    updating_ = true;
+    QListWidget::updateGeometries();
+    // The sideways range follows the extent, not the longest entry.
+    const int max = std::max(0, extent_ - viewport()->width());
+    if (horizontalScrollBar()->maximum() != max || horizontalScrollBar()->minimum() != 0)
+        horizontalScrollBar()->setRange(0, max);
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    updating_ = false;
+}
+
+void ListBox::setBackColor(QRgb rgb)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, QColor(rgb));
+    setPalette(p);
+}
+
+QRgb ListBox::backColor() const
+{
+    return palette().color(QPalette::Base).rgb();
+}
+
+QString ListBox::selectedText() const
+{
+    const int row = listIndex();
+    return row >= 0 ? item(row)->text() : QString();
+}
+
+int ListBox::listIndex() const
+{
+    QListWidgetItem* it = currentItem();
+    return it && it->isSelected() ? row(it) : -1;
+}
+
+bool selectionListLess(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+} // namespace vv

@@ -1,0 +1,32 @@
+#pragma once
+// A list box of picture paths with a settable horizontal extent (the width its content scrolls
+// over sideways) and a back colour; entries are plain text.
+#include <QListWidget>
+
+namespace vv {
+
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+    int horizontalExtent() const { return extent_; }
+    void setHorizontalExtent(int pixels);
+    void setBackColor(QRgb rgb);
+    QRgb backColor() const;
+    // The selected entry's text, empty when none is selected.
+    QString selectedText() const;
+    // The selected position, -1 when none.
+    int listIndex() const;
+
+protected:
+    void updateGeometries() override;
+
+private:
+    int extent_ = 0;
+    bool updating_ = false;
+};
+
+// Selection-list order: case-insensitive, then case-sensitive to break ties.
+bool selectionListLess(const QString& a, const QString& b);
+
+} // namespace vv

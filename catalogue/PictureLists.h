@@ -1,0 +1,25 @@
+#pragma once
+// Moving paths between the selection list and the display list, and within the display list.
+#include <QString>
+
+namespace vv {
+
+inline constexpr int kMaxListEntries = 32767;
+
+void ClearDisplayList();
+void RemoveOneFromDisplayList();
+void AddOneToDisplayList();
+void AddAllToDisplayList();
+void MoveDisplayEntryUp();
+void MoveDisplayEntryDown();
+void OpenDisplayListEntry();
+void PreviewSelectionEntry();
+void SetSelectionListExtent();
+void SetDisplayListExtent();
+
+// Adds a path to the selection list at its sorted place; false when the list is full.
+bool AddToSelectionList(const QString& path);
+// The count label's value: its leading digits, 0 when it has none.
+int countLabelValue();
+
+} // namespace vv

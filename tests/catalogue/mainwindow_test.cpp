@@ -1,0 +1,349 @@
+// The main window driven as a user would: lists, menus, toolbar, control states, backgrounds,
+// clipboard. Each test runs in its own process (CTest runs the cases one by one).
+#include "Backgrounds.h"
+#include "Clipboard.h"
+#include "ControlStates.h"
+#include "Dekora2.h"
+#include "ListBox.h"
+#include "MenuTable.h"
+#include "PictureDisplay.h"
+#include "PictureLists.h"
+#include "Shared.h"
+#include "StatusBar.h"
+#include "Toolbar.h"
+#include "platform/Dialogs.h"
+#include "preferences/PreferenceValues.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vv;
+
+namespace {
+
+struct MainWindowTest : ::testing::Test {
+    QTemporaryDir dir;
+    Dekora2* w = Dekora2::instance();
+
+    QString picture(const QString& name, int width = 64, int height = 48)
+    {
+        const QString path = dir.filePath(name);
+        QImage img(width, height, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(int(qHash(name) % 360), 200, 200));
+        EXPECT_TRUE(img.save(path, "PNG"));
+        return path;
+    }
+    QStringList displayEntries() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->LstRight->count(); ++i)
+            out << w->LstRight->item(i)->text();
+        return out;
+    }
+    QStringList selectionEntries() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->LstLeft->count(); ++i)
+            out << w->LstLeft->item(i)->text();
+        return out;
+    }
+    void fillDisplay(const QStringList& paths)
+    {
+        for (const QString& p : paths)
+            w->LstRight->addItem(p);
+        w->lblCount->setText(QString::number(w->LstRight->count()));
+        w->LstRight->setCurrentRow(0);
+        UpdateControlStates();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, SelectionListIsSortedWithoutRegardToCase)
+{
+    for (const char* p : {"/b/Z.jpg", "/a/y.GIF", "/A/x.bmp", "/a/x.bmp"})
+        AddToSelectionList(QString::fromLatin1(p));
+    EXPECT_EQ(selectionEntries(), (QStringList{"/A/x.bmp", "/a/x.bmp", "/a/y.GIF", "/b/Z.jpg"}));
+}
+
+TEST_F(MainWindowTest, AddAllAppendsInSelectionOrderAndShowsTheFirstEntry)
+{
+    const QString a = picture("a.png"), b = picture("B.png"), c = picture("c.png");
+    fillDisplay({picture("first.png")});
+    for (const QString& p : {c, a, b})
+        AddToSelectionList(p);
+    UpdateControlStates();
+    AddAllToDisplayList();
+    EXPECT_EQ(displayEntries().mid(1), (QStringList{a, b, c}));
+    EXPECT_EQ(w->lblCount->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->LstLeft->count(), 0);
+    EXPECT_EQ(w->LstRight->listIndex(), 0);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("First.Png"));
+}
+
+TEST_F(MainWindowTest, AddOneAppendsShowsThenReturnsToTheFirstEntry)
+{
+    fillDisplay({picture("1.png"), picture("2.png"), picture("3.png"), picture("4.png"), picture("5.png")});
+    w->LstRight->setCurrentRow(2);
+    const QString chosen = picture("1.png"); // a path the list already holds is added again
+    AddToSelectionList(chosen);
+    w->LstLeft->setCurrentRow(0);
+    AddOneToDisplayList();
+    EXPECT_EQ(w->LstRight->count(), 6);
+    EXPECT_EQ(w->LstRight->item(5)->text(), chosen);
+    EXPECT_EQ(w->lblCount->text(), QStringLiteral("6"));
+    EXPECT_EQ(w->LstRight->listIndex(), 0);
+    EXPECT_EQ(w->LstLeft->count(), 0);
+    EXPECT_EQ(CurrentIndex, 1);
+}
+
+TEST_F(MainWindowTest, RemoveOneSelectsTheEntryBefore)
+{
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths << picture(QStringLiteral("r%1.png").arg(i));
+    fillDisplay(paths);
+    w->LstRight->setCurrentRow(4);
+    RemoveOneFromDisplayList();
+    EXPECT_EQ(w->LstRight->listIndex(), 3);
+    EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->lblCount->text(), QStringLiteral("5"));
+    w->LstRight->setCurrentRow(0);
+    RemoveOneFromDisplayList();
+    EXPECT_EQ(w->LstRight->listIndex(), 0);
+    EXPECT_EQ(w->LstRight->item(0)->text(), paths[1]);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("R1.Png"));
+}
+
+TEST_F(MainWindowTest, RemovingTheLastEntryClearsEverything)
+{
+    fillDisplay({picture("only.png")});
+    const QString selection = QStringLiteral("/x/keep.jpg");
+    AddToSelectionList(selection);
+    RemoveOneFromDisplayList();
+    EXPECT_EQ(w->LstRight->count(), 0);
+    EXPECT_EQ(w->lblCount->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->CurrentPicture->text(), QString());
+    EXPECT_TRUE(w->Picture1->image1Picture().isNull());
+    EXPECT_TRUE(w->StatusBar1->panelPicture(2).isNull());
+    EXPECT_EQ(selectionEntries(), QStringList{selection}); // the selection list stays
+    EXPECT_FALSE(w->menus.effectivelyEnabled(QStringLiteral("mnuEdit")));
+    EXPECT_FALSE(w->menus.effectivelyEnabled(QStringLiteral("mnuPicture")));
+    EXPECT_FALSE(w->menus.effectivelyEnabled(QStringLiteral("mnuSlideShow")));
+    int greyed = 0;
+    for (int n = 1; n <= kToolbarButtons; ++n)
+        greyed += !w->Toolbar1->button(n)->isEnabled();
+    EXPECT_EQ(greyed, 14);
+}
+
+TEST_F(MainWindowTest, RemoveOneWithoutSelectionAndEnterWithoutSelectionDoNothing)
+{
+    fillDisplay({picture("a.png"), picture("b.png")});
+    w->LstRight->clearSelection();
+    RemoveOneFromDisplayList();
+    EXPECT_EQ(w->LstRight->count(), 2);
+    OpenDisplayListEntry();
+    EXPECT_EQ(w->lblCount->text(), QStringLiteral("2"));
+}
+
+TEST_F(MainWindowTest, MovesSwapNeighboursAndKeepTheMovedEntrySelected)
+{
+    const QStringList paths{picture("m0.png"), picture("m1.png"), picture("m2.png"), picture("m3.png")};
+    fillDisplay(paths);
+    MoveDisplayEntryUp(); // first entry: nothing
+    EXPECT_EQ(displayEntries(), paths);
+    w->LstRight->setCurrentRow(3);
+    MoveDisplayEntryDown(); // last entry: nothing
+    EXPECT_EQ(displayEntries(), paths);
+    MoveDisplayEntryUp();
+    EXPECT_EQ(displayEntries(), (QStringList{paths[0], paths[1], paths[3], paths[2]}));
+    EXPECT_EQ(w->LstRight->listIndex(), 2);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("M3.Png"));
+    EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("3"));
+    MoveDisplayEntryDown();
+    EXPECT_EQ(displayEntries(), paths);
+    EXPECT_EQ(w->lblCount->text(), QStringLiteral("4"));
+}
+
+TEST_F(MainWindowTest, ClearingLeavesSelectionListAndCurrentFile)
+{
+    fillDisplay({picture("c1.png"), picture("c2.png")});
+    AddToSelectionList(QStringLiteral("/s/one.png"));
+    const QString current = CurrentFile;
+    ClearDisplayList();
+    EXPECT_EQ(CurrentFile, current);
+    EXPECT_EQ(w->LstLeft->count(), 1);
+    EXPECT_EQ(CurrentIndex, 0);
+    EXPECT_EQ(w->LstRight->backColor(), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(w->LstLeft->backColor(), qRgb(0xC0, 0xC0, 0xFF));
+    // An empty display list with a filled selection list: Add buttons usable, Picture menu greyed.
+    EXPECT_TRUE(w->cmdRightOne->isEnabled());
+    EXPECT_TRUE(w->cmdRightAll->isEnabled());
+    EXPECT_FALSE(w->menus.effectivelyEnabled(QStringLiteral("mnuPictureAddOne")));
+    EXPECT_FALSE(w->cmdLeftOne->isEnabled());
+}
+
+TEST_F(MainWindowTest, PreviewOfADeletedSelectionEntryReportsNotAvailable)
+{
+    AddToSelectionList(dir.filePath(QStringLiteral("beach.jpg")));
+    w->LstLeft->setCurrentRow(0);
+    PreviewSelectionEntry();
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Beach.Jpg - Not Available"));
+    EXPECT_EQ(w->LstRight->count(), 0);
+}
+
+TEST_F(MainWindowTest, ExtentFollowsTheSelectedText)
+{
+    w->show();
+    const QString longPath = QStringLiteral("/very/long/") + QString(120, QLatin1Char('x')) + QStringLiteral(".png");
+    fillDisplay({longPath, QStringLiteral("/s.png")});
+    w->LstRight->setCurrentRow(0);
+    const int wide = w->LstRight->horizontalExtent();
+    EXPECT_GT(wide, QFontMetrics(w->font()).horizontalAdvance(longPath));
+    w->LstRight->setCurrentRow(1);
+    EXPECT_LT(w->LstRight->horizontalExtent(), wide);
+    EXPECT_GE(w->LstRight->horizontalExtent(), 72);
+}
+
+TEST_F(MainWindowTest, EveryMenuItemMatchesTheTable)
+{
+    // Captions, shortcuts and design states, straight from the menu bar.
+    for (const MenuRow& row : menuRows()) {
+        const QString name = QString::fromLatin1(row.name);
+        QAction* a = w->menus.action(name);
+        ASSERT_NE(a, nullptr) << row.name;
+        if (QString::fromLatin1(row.caption) == QLatin1String("-")) {
+            EXPECT_TRUE(a->isSeparator()) << row.name;
+            continue;
+        }
+        EXPECT_EQ(a->text(), QString::fromLatin1(row.caption)) << row.name;
+        const QKeySequence expected = row.shortcutKey ? QKeySequence(Qt::CTRL | Qt::Key(row.shortcutKey)) : QKeySequence();
+        EXPECT_EQ(a->shortcut(), expected) << row.name;
+        EXPECT_EQ(a->isVisible(), row.visible) << row.name;
+        EXPECT_EQ(w->menus.enabled(name), row.enabled) << row.name;
+        EXPECT_EQ(a->isChecked(), row.checked) << row.name;
+    }
+    EXPECT_EQ(w->menus.action(QStringLiteral("mnuFileLoadAs"))->text(), QStringLiteral("L&oad User Image List "));
+    EXPECT_EQ(w->menus.action(QStringLiteral("mnuEditZoomLevel(6)"))->text(), QStringLiteral("150%"));
+}
+
+TEST_F(MainWindowTest, GreyedMenusSilenceTheirItemsShortcuts)
+{
+    UpdateControlStates(); // empty lists: Edit, Picture and Slide Show greyed
+    QAction* rotate90 = w->menus.action(QStringLiteral("mnuEditRotate90"));
+    QAction* centred = w->menus.action(QStringLiteral("mnuPictureWallPaperCentered"));
+    EXPECT_TRUE(w->menus.enabled(QStringLiteral("mnuEditRotate90")));
+    EXPECT_FALSE(rotate90->isEnabled());
+    EXPECT_FALSE(centred->isEnabled()); // Ctrl+G cannot fire
+    EXPECT_TRUE(w->menus.action(QStringLiteral("mnuFileExit"))->isEnabled());
+    EXPECT_TRUE(w->menus.action(QStringLiteral("mnuFileLoad"))->isEnabled());
+
+    fillDisplay({picture("x.png")});
+    EXPECT_TRUE(rotate90->isEnabled());
+    EXPECT_TRUE(centred->isEnabled());
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsInTheSharedOrder)
+{
+    for (int n = 1; n <= kToolbarButtons; ++n) {
+        const ToolbarButtonRow& row = toolbarButtonRow(n);
+        EXPECT_EQ(w->Toolbar1->button(n)->objectName(), PreferenceValues::toolbarButtonKey(n - 1)) << n;
+        EXPECT_EQ(w->Toolbar1->button(n)->toolTip(), QString::fromLatin1(row.toolTip)) << n;
+        EXPECT_FALSE(w->Toolbar1->button(n)->icon().isNull()) << n;
+    }
+    EXPECT_EQ(w->Toolbar1->button(17)->toolTip(), QStringLiteral("Display Program Properties "));
+    UpdateControlStates();
+    for (int n : {1, 2, 4, 17, 19})
+        EXPECT_TRUE(w->Toolbar1->button(n)->isEnabled()) << n;
+}
+
+TEST_F(MainWindowTest, ZoomStepsMoveOneCaptionAndStopAtTheEnds)
+{
+    fillDisplay({picture("z.png", 200, 100)});
+    auto checkedIndex = [&] {
+        int found = 0;
+        for (int i = 1; i <= 11; ++i)
+            if (w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
+                found = found ? -1 : i;
+        return found; // -1 when more than one is checked
+    };
+    EXPECT_EQ(checkedIndex(), 4);
+    w->Toolbar1_ButtonClick(QStringLiteral("zoominc"));
+    EXPECT_EQ(checkedIndex(), 5);
+    EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("125%"));
+    w->mnuEditZoomLevel_Click(8);
+    w->Toolbar1_ButtonClick(QStringLiteral("zoominc"));
+    EXPECT_EQ(checkedIndex(), 9);
+    EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("300%"));
+    w->mnuEditZoomLevel_Click(11);
+    w->Toolbar1_ButtonClick(QStringLiteral("zoominc"));
+    EXPECT_EQ(checkedIndex(), 11);
+    w->mnuEditZoomLevel_Click(1);
+    w->StatusBar1->setPanelText(4, QStringLiteral("marker"));
+    w->Toolbar1_ButtonClick(QStringLiteral("zoomdec"));
+    EXPECT_EQ(checkedIndex(), 1);
+    EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("marker")); // not redrawn
+}
+
+TEST_F(MainWindowTest, TogglesHideTheBarsAndKeepTheirBands)
+{
+    w->show();
+    const QRect pane = w->Picture1->geometry();
+    w->mnuEditToolBar_Click();
+    EXPECT_FALSE(w->Toolbar1->isVisible());
+    EXPECT_FALSE(w->menus.checked(QStringLiteral("mnuEditToolBar")));
+    EXPECT_EQ(w->Picture1->geometry(), pane);
+    w->mnuEditToolBar_Click();
+    EXPECT_TRUE(w->Toolbar1->isVisible());
+    EXPECT_TRUE(w->menus.checked(QStringLiteral("mnuEditToolBar")));
+    w->mnuEditStatusBar_Click();
+    EXPECT_FALSE(w->StatusBar1->isVisible());
+    EXPECT_EQ(w->Picture1->geometry(), pane);
+}
+
+TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
+{
+    w->resize(900, 700);
+    ApplyMenuColor(4);
+    EXPECT_EQ(ColorMNU, 4);
+    const QImage shot = w->client->grab().toImage();
+    EXPECT_EQ(shot.pixel(5, 1), qRgb(0, 0, 128));     // &H00800000 at the top
+    EXPECT_EQ(shot.pixel(5, 509), qRgb(0, 0, 255));   // &H00FF0000 at 512 pixels
+    EXPECT_EQ(shot.pixel(5, 257), qRgb(0, 0, 192));   // band 64: c = 192
+    EXPECT_EQ(shot.pixel(5, 600), w->client->palette().window().color().rgb());
+    for (int i = 1; i <= 7; ++i) {
+        EXPECT_EQ(gradientBandColour(i, 128) & 0xFFFFFF, (QList<QRgb>{0, 0x808080, 0x008000, 0x808000, 0x000080, 0x008080, 0x800000, 0x800080}[i]))
+            << i;
+        EXPECT_EQ(gradientBandColour(i, 255) & 0xFFFFFF, (QList<QRgb>{0, 0xFFFFFF, 0x00FF00, 0xFFFF00, 0x0000FF, 0x00FFFF, 0xFF0000, 0xFF00FF}[i]))
+            << i;
+    }
+    ApplyMenuColor(0);
+    EXPECT_EQ(w->client->grab().toImage().pixel(5, 1), w->client->palette().window().color().rgb());
+
+    preferenceValues().chkMenuAltBackground = 1;
+    ApplyMenuColor(2);
+    EXPECT_EQ(ColorMNU, 0); // the alternate picture wins: nothing painted, nothing stored
+    preferenceValues().chkMenuAltBackground = 0;
+}
+
+TEST_F(MainWindowTest, ClipboardTakesThePathAsTheListHoldsItAndThePicture)
+{
+    const QString path = picture("Mixed CASE.png", 30, 20);
+    fillDisplay({path});
+    CopyPictureLink();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
+    CopyPictureToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), QSize(30, 20));
+
+    w->LstRight->clearSelection();
+    CopyPictureLink();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}

@@ -113,26 +113,30 @@ pair() {
 }
 
 printf 'vv-bench %s, %d timed runs per side (median), %s cores\n' "$bench" "$runs" "$(nproc)"
+declare -A folder=([fit]=photo24 [thumb]=photo12 [info]=mixed [decode]=photo24)
 for p in "${pairs[@]}"; do
+    if [[ -n ${folder[$p]:-} ]]; then
+        files_of f "$data/${folder[$p]}"
+        if ((${#f[@]} == 0)); then
+            printf '%-7s skipped: no files in %s (run scripts/bench/make-data.sh)\n' "$p" "$data/${folder[$p]}"
+            continue
+        fi
+    fi
     case $p in
         fit)
-            files_of f "$data/photo24"
             pair fit 1.0 -- "$bench" fit 1600 1200 "${f[@]}" \
                 -- vipsthumbnail --size 1600x1200 -o "$tmp/vips/%s.jpg" "${f[@]}"
             ;;
         thumb)
-            files_of f "$data/photo12"
             pair thumb 1.0 -- "$bench" thumb 80 "${f[@]}" \
                 -- vipsthumbnail --size 80 -o "$tmp/vips/%s.jpg" "${f[@]}"
             ;;
         info)
-            files_of f "$data/mixed"
             # Ours lists the folder itself; the peer gets the names ready-made.
             pair info 0.1 -- "$bench" info "$data/mixed" \
                 -- gm_identify_all "${f[@]}"
             ;;
         decode)
-            files_of f "$data/photo24"
             pair decode 1.15 -- "$bench" decode "${f[0]}" \
                 -- djpeg -outfile /dev/null "${f[0]}"
             ;;

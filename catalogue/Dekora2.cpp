@@ -71,16 +71,16 @@ PicturePane::PicturePane(QWidget* parent)
     setAutoFillBackground(false);
 }
 
-void PicturePane::setImage1Picture(const QImage& picture)
+void PicturePane::setImage1Picture(const QImage& picture, const QImage& shown)
 {
     picture_ = picture;
-    scaled_ = QImage();
+    scaled_ = shown;
     update();
 }
 
 void PicturePane::setImage1Rect(const QRectF& rect)
 {
-    if (rect.size() != rect_.size())
+    if (!scaled_.isNull() && scaled_.size() != QSize(int(std::ceil(rect.width())), int(std::ceil(rect.height()))))
         scaled_ = QImage();
     rect_ = rect;
     update();

@@ -35,7 +35,8 @@ class PicturePane : public QWidget {
     Q_OBJECT
 public:
     explicit PicturePane(QWidget* parent = nullptr);
-    void setImage1Picture(const QImage& picture);
+    // `shown`, when given, is the picture already scaled to the size it will be shown at.
+    void setImage1Picture(const QImage& picture, const QImage& shown = QImage());
     const QImage& image1Picture() const { return picture_; }
     void setImage1Rect(const QRectF& rect);
     QRectF image1Rect() const { return rect_; }

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "PictureLists.h"
 #include "PixelOps.h"
+#include "Prefetch.h"
 #include "Shared.h"
 #include "StatusBar.h"
 #include "preferences/PreferenceValues.h"
@@ -20,6 +21,64 @@ ImageEngine* viewEngine()
 {
     return checkjpg::instance()->Picture1;
 }
+
+namespace {
+
+Prefetcher& prefetcher()
+{
+    static Prefetcher instance;
+    return instance;
+}
+
+ViewRequest viewRequest(const QString& path, float zoom)
+{
+    Dekora2* w = Dekora2::instance();
+    return ViewRequest{path, w->Picture1->size(), zoom, preferenceValues().chkStretch == 1,
+                       viewEngine()->jpegDecodeOptions()};
+}
+
+// Prepares the entries on both sides of the current one while the user looks at it.
+void prefetchNeighbours(float zoom)
+{
+    Dekora2* w = Dekora2::instance();
+    const int count = w->LstRight->count();
+    const int row = w->LstRight->listIndex();
+    if (row < 0 || count < 2)
+        return;
+    QList<ViewRequest> wanted{viewRequest(w->LstRight->item(row)->text(), zoom)};
+    for (int step : {+1, -1}) {
+        const QString path = w->LstRight->item((row + step + count) % count)->text();
+        if (FileExists(path))
+            wanted << viewRequest(path, zoom);
+    }
+    prefetcher().keepOnly(wanted);
+    for (const ViewRequest& r : wanted.mid(1))
+        prefetcher().prefetch(r);
+}
+
+void loadIntoView(const QString& fileName, float zoom)
+{
+    Dekora2* w = Dekora2::instance();
+    ImageEngine* engine = viewEngine();
+    // Decoded for the pane (never shown larger), and already scaled to its shown size.
+    const PreparedPicture prepared = prefetcher().get(viewRequest(fileName, zoom));
+    engine->adopt(fileName, prepared.decoded);
+    QImage picture = prepared.decoded.image;
+    QImage shown = prepared.shown;
+    if (fileName.toUpper().contains(QLatin1String(".GIF"))) {
+        // GIF files go through the toolkit's own loader (first frame). Should it refuse the
+        // file, the engine's picture stays.
+        QImageReader reader(fileName);
+        const QImage gif = reader.read();
+        if (!gif.isNull()) {
+            picture = gif;
+            shown = QImage();
+        }
+    }
+    w->Picture1->setImage1Picture(picture, shown);
+}
+
+} // namespace
 
 float zoomFactorOf(int index)
 {
@@ -37,21 +96,7 @@ float GetZoomFactor()
 
 void LoadPictureIntoView(const QString& fileName)
 {
-    Dekora2* w = Dekora2::instance();
-    ImageEngine* engine = viewEngine();
-    // Decode for the pane first: the picture is never shown larger than the pane.
-    engine->setDecodeHint(w->Picture1->size());
-    engine->setFileName(fileName);
-    QImage picture = engine->heldPicture();
-    if (fileName.toUpper().contains(QLatin1String(".GIF"))) {
-        // GIF files go through the toolkit's own loader (first frame). Should it refuse the
-        // file, the engine's picture stays.
-        QImageReader reader(fileName);
-        const QImage gif = reader.read();
-        if (!gif.isNull())
-            picture = gif;
-    }
-    w->Picture1->setImage1Picture(picture);
+    loadIntoView(fileName, GetZoomFactor());
 }
 
 void DrawPicture(const QString& fileName, int loaded, float zoom)
@@ -64,7 +109,7 @@ void DrawPicture(const QString& fileName, int loaded, float zoom)
         return;
     w->Picture1->setImage1Visible(false);
     if (loaded == 0)
-        LoadPictureIntoView(fileName);
+        loadIntoView(fileName, zoom);
     CurrentFile = fileName;
     GetImageInfo(fileName, ImageWidth, ImageHeight, ColorDepth);
     w->StatusBar1->setPanelText(4, QString::number(double(zoom) * 100.0, 'g', 7) + QLatin1Char('%'));
@@ -92,8 +137,10 @@ void ShowCurrentPicture(const QString& fileName)
             w->LstRight->setCurrentRow(row);
             return;
         }
-        DrawPicture(fileName, 0, GetZoomFactor());
+        const float zoom = GetZoomFactor();
+        DrawPicture(fileName, 0, zoom);
         UpdateStatusBar(fileName, 1);
+        prefetchNeighbours(zoom);
     } else {
         UpdateStatusBar(FileNameOnly(fileName) + QStringLiteral(" - not available"), 0);
     }

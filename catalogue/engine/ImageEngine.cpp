@@ -62,6 +62,20 @@ bool ImageEngine::setFileName(const QString& path)
     return true;
 }
 
+void ImageEngine::adopt(const QString& path, const Decoded& decoded)
+{
+    fileName_ = path;
+    lastError_.clear();
+    clear();
+    if (decoded.image.isNull()) {
+        update();
+        emit Change();
+        return;
+    }
+    info_ = decoded.info;
+    setHeld(decoded.image, decoded.image.width() != info_.width || decoded.image.height() != info_.height);
+}
+
 bool ImageEngine::ensureFullPicture()
 {
     if (picture_.isNull())

@@ -29,6 +29,8 @@ public:
     QSize decodeHint() const { return hint_; }
     bool isReduced() const { return reduced_; }
     bool ensureFullPicture();
+    // Takes a picture decoded elsewhere (the view's decode-ahead) as the load of `path`.
+    void adopt(const QString& path, const Decoded& decoded);
 
     // The held, edited picture, or its thumbnail while ThumbnailSize is not 0.
     QImage Picture() const;

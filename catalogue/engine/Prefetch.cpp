@@ -1,0 +1,118 @@
+#include "Prefetch.h"
+
+#include "Decode.h"
+#include "PixelOps.h"
+
+#include <QFileInfo>
+#include <QDateTime>
+#include <QSet>
+#include <QThreadPool>
+
+namespace vv {
+
+QSize viewSize(const ImageInfo& info, QSize box, float zoom, bool stretch)
+{
+    if (stretch)
+        return box;
+    const long long w = roundHalfEven(float(info.width) * zoom);
+    const long long h = roundHalfEven(float(info.height) * zoom);
+    if (w <= 0 || h <= 0 || box.isEmpty())
+        return {};
+    return fitSize(w, h, box.width(), box.height());
+}
+
+PreparedPicture preparePicture(const ViewRequest& request)
+{
+    PreparedPicture out;
+    DecodeRequest decode;
+    decode.cover = request.box;
+    decode.jpeg = request.jpeg;
+    out.decoded = decodeFile(request.path, decode, &out.error);
+    if (out.decoded.image.isNull())
+        return out;
+    out.shownSize = viewSize(out.decoded.info, request.box, request.zoom, request.stretch);
+    if (!out.shownSize.isEmpty())
+        out.shown = scaledTo(out.decoded.image, out.shownSize.width(), out.shownSize.height());
+    return out;
+}
+
+Prefetcher::Prefetcher(int threads)
+    : pool_(new QThreadPool)
+{
+    // Leave one core to the window; two workers at least, so both neighbours progress.
+    pool_->setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1));
+}
+
+Prefetcher::~Prefetcher()
+{
+    pool_->clear();
+    pool_->waitForDone();
+    delete pool_;
+}
+
+QString Prefetcher::keyOf(const ViewRequest& r)
+{
+    // The file's size and time are part of the key, so a changed file is prepared afresh.
+    const QFileInfo fi(r.path);
+    const JpegDecodeOptions& j = r.jpeg;
+    QStringList parts{r.path, QString::number(r.box.width()), QString::number(r.box.height()),
+                      QString::number(double(r.zoom)), QString::number(int(r.stretch)),
+                      QString::number(int(j.fancyUpsampling)), QString::number(int(j.twoPassQuantize)),
+                      QString::number(j.ditherMode), QString::number(j.dctMethod), QString::number(j.ditherMethod),
+                      QString::number(fi.size()), QString::number(fi.lastModified().toMSecsSinceEpoch())};
+    return parts.join(QLatin1Char('|'));
+}
+
+PreparedPicture Prefetcher::get(const ViewRequest& request)
+{
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard lock(mutex_);
+        job = jobs_.value(keyOf(request));
+    }
+    if (!job)
+        return preparePicture(request);
+    std::unique_lock lock(job->mutex);
+    job->done.wait(lock, [&] { return job->finished; });
+    return job->result;
+}
+
+void Prefetcher::prefetch(const ViewRequest& request)
+{
+    const QString key = keyOf(request);
+    auto job = std::make_shared<Job>();
+    {
+        std::lock_guard lock(mutex_);
+        if (jobs_.contains(key))
+            return;
+        jobs_.insert(key, job);
+    }
+    pool_->start([job, request] {
+        PreparedPicture result = preparePicture(request);
+        std::lock_guard lock(job->mutex);
+        job->result = std::move(result);
+        job->finished = true;
+        job->done.notify_all();
+    });
+}
+
+void Prefetcher::keepOnly(const QList<ViewRequest>& wanted)
+{
+    QSet<QString> keep;
+    for (const ViewRequest& r : wanted)
+        keep.insert(keyOf(r));
+    std::lock_guard lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (!keep.contains(it.key()))
+            it = jobs_.erase(it); // a running job keeps its own reference and ends quietly
+        else
+            ++it;
+    }
+}
+
+void Prefetcher::clear()
+{
+    keepOnly({});
+}
+
+} // namespace vv

@@ -1,0 +1,66 @@
+#pragma once
+// Pictures prepared for the main view: decoded for the pane (a reduced decode where the codec
+// can) and scaled to exactly the size they are shown at. Neighbours of the current entry are
+// prepared ahead in worker threads, so stepping through a list only swaps pictures.
+#include "ImageTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class QThreadPool;
+
+namespace vv {
+
+struct ViewRequest {
+    QString path;
+    QSize box;            // the pane's inner size
+    float zoom = 1.0f;
+    bool stretch = false;
+    JpegDecodeOptions jpeg;
+    bool operator==(const ViewRequest&) const = default;
+};
+
+struct PreparedPicture {
+    Decoded decoded;      // the pane-size decode; info is the stored size and depth
+    QImage shown;         // decoded.image scaled to `shownSize` (null when the decode failed)
+    QSize shownSize;      // the zoomed, fitted (or stretched) size
+    QString error;
+};
+
+// The zoomed size fitted to the box, or the box itself when stretching.
+QSize viewSize(const ImageInfo& info, QSize box, float zoom, bool stretch);
+
+// Decodes and scales one picture for the view (any thread).
+PreparedPicture preparePicture(const ViewRequest& request);
+
+class Prefetcher {
+public:
+    explicit Prefetcher(int threads = 0);
+    ~Prefetcher();
+
+    // The prepared picture: taken from a finished job, waited for when a worker is on it, or
+    // prepared on the calling thread.
+    PreparedPicture get(const ViewRequest& request);
+    // Starts preparing in the background unless it is done or under way.
+    void prefetch(const ViewRequest& request);
+    // Forgets finished pictures other than these (running jobs finish and are dropped later).
+    void keepOnly(const QList<ViewRequest>& wanted);
+    void clear();
+
+private:
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        PreparedPicture result;
+    };
+    static QString keyOf(const ViewRequest& r);
+    std::mutex mutex_;
+    QHash<QString, std::shared_ptr<Job>> jobs_;
+    QThreadPool* pool_ = nullptr;
+};
+
+} // namespace vv

@@ -1,0 +1,153 @@
+#include "Decode.h"
+#include "ImageEngine.h"
+#include "PixelOps.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vv;
+
+namespace {
+
+// A 4 x 2 picture: red, green, blue, white on top; black, grey, yellow, cyan below.
+QImage quad()
+{
+    QImage img(4, 2, QImage::Format_RGB32);
+    const QRgb px[2][4] = {{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)},
+                           {qRgb(0, 0, 0), qRgb(128, 128, 128), qRgb(255, 255, 0), qRgb(0, 255, 255)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            img.setPixel(x, y, px[y][x]);
+    return img;
+}
+
+struct EngineTest : ::testing::Test {
+    QTemporaryDir dir;
+    ImageEngine engine;
+    QString file;
+    void SetUp() override
+    {
+        file = dir.filePath(QStringLiteral("quad.png"));
+        ASSERT_TRUE(quad().save(file));
+        clearDecodeCache();
+        ASSERT_TRUE(engine.setFileName(file));
+    }
+};
+
+} // namespace
+
+TEST_F(EngineTest, LoadMeasuresAndAFailedLoadEmpties)
+{
+    int changes = 0;
+    QObject::connect(&engine, &ImageEngine::Change, [&] { ++changes; });
+    EXPECT_EQ(engine.ImageWidth(), 4);
+    EXPECT_EQ(engine.ImageHeight(), 2);
+    EXPECT_EQ(engine.BitsPerPixel(), 24);
+    EXPECT_FALSE(engine.setFileName(dir.filePath(QStringLiteral("missing.png"))));
+    EXPECT_EQ(engine.ImageWidth(), 0);
+    EXPECT_EQ(engine.BitsPerPixel(), 0);
+    EXPECT_TRUE(engine.Picture().isNull());
+    EXPECT_TRUE(engine.setFileName(QString()));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(EngineTest, PointReadsShownPixelsThroughZoomAndScroll)
+{
+    engine.setScaleMode(ImageEngine::Pixels);
+    EXPECT_EQ(engine.Point(0, 0), 0x000000FFu);      // red is &H000000FF
+    EXPECT_EQ(engine.Point(2, 1), 0x0000FFFFu);      // yellow
+    ASSERT_TRUE(engine.setZoom(2.0));
+    EXPECT_EQ(engine.Point(3, 1), 0x0000FF00u);      // shown pixel (3,1) is picture pixel (1,0): green
+    engine.setScaleMode(ImageEngine::Twips);
+    EXPECT_EQ(engine.Point(45, 15), 0x0000FF00u);    // the same place in twips
+}
+
+TEST_F(EngineTest, ZoomRefusesPicturesPastTheLimits)
+{
+    ASSERT_TRUE(engine.setZoom(1000.0));
+    EXPECT_FALSE(engine.setZoom(10000.0)); // 40000 pixels wide
+    EXPECT_DOUBLE_EQ(engine.Zoom(), 1000.0);
+    EXPECT_FALSE(engine.setZoom(0));
+    EXPECT_FALSE(engine.setZoom(-1));
+}
+
+TEST_F(EngineTest, PaintPictureWithNegativeWidthMirrors)
+{
+    const double w = engine.ScaleWidth(), h = engine.ScaleHeight();
+    ASSERT_TRUE(engine.PaintPicture(engine.Picture(), w, 0, -w, h, 0, 0, w, h));
+    const QImage flipped = engine.Picture();
+    EXPECT_EQ(flipped.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(flipped.pixel(3, 0), qRgb(255, 0, 0));
+    ASSERT_TRUE(engine.PaintPicture(engine.Picture(), 0, h, w, -h, 0, 0, w, h));
+    EXPECT_EQ(engine.Picture().pixel(0, 0), qRgb(0, 255, 255));
+}
+
+TEST_F(EngineTest, RotateTurnsAndSwapsTheSize)
+{
+    ASSERT_TRUE(engine.Rotate(1));
+    EXPECT_EQ(engine.ImageWidth(), 2);
+    EXPECT_EQ(engine.ImageHeight(), 4);
+    EXPECT_EQ(engine.Picture().pixel(1, 0), qRgb(255, 0, 0)); // top-left went to top-right
+    ASSERT_TRUE(engine.Rotate(0));
+    EXPECT_EQ(engine.Picture().pixel(0, 0), qRgb(255, 0, 0));
+    ImageEngine empty;
+    EXPECT_FALSE(empty.Rotate(1));
+}
+
+TEST_F(EngineTest, AdjustmentsOneTablePass)
+{
+    ASSERT_TRUE(engine.Brightness(100));
+    EXPECT_EQ(engine.Picture().pixel(0, 1), qRgb(255, 255, 255)); // black to white
+    ASSERT_TRUE(engine.setFileName(file));
+    ASSERT_TRUE(engine.Contrast(-100));
+    EXPECT_EQ(engine.Picture().pixel(0, 0), qRgb(128, 128, 128)); // everything flat grey
+    ASSERT_TRUE(engine.setFileName(file));
+    ASSERT_TRUE(engine.ColorBalance(-100, 0, 100));
+    EXPECT_EQ(engine.Picture().pixel(0, 0), qRgb(0, 0, 255));     // red removed, blue added
+    EXPECT_EQ(engine.Picture().pixel(1, 1), qRgb(0, 128, 255));
+}
+
+TEST_F(EngineTest, ThumbnailIsSquareFlatOrRaised)
+{
+    engine.setThumbnailSize(80);
+    QImage flat = engine.Picture();
+    EXPECT_EQ(flat.size(), QSize(80, 80));
+    EXPECT_EQ(flat.pixel(40, 2), qRgb(192, 192, 192)); // ground above the fitted picture
+    engine.setAppearance(1);
+    const QImage raised = engine.Picture();
+    EXPECT_EQ(raised.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(raised.pixel(79, 79), qRgb(64, 64, 64));
+    engine.setThumbnailSize(0);
+    EXPECT_EQ(engine.Picture().size(), QSize(4, 2));
+}
+
+TEST_F(EngineTest, SaveJpegWritesTheEditedPicture)
+{
+    ASSERT_TRUE(engine.Rotate(1));
+    const QString out = dir.filePath(QStringLiteral("out.jpg"));
+    QString error;
+    ASSERT_TRUE(engine.SaveJpeg(out, &error)) << error.toStdString();
+    const ImageInfo info = measureFile(out);
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(info.height, 4);
+    ImageEngine empty;
+    EXPECT_FALSE(empty.SaveJpeg(dir.filePath(QStringLiteral("none.jpg"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.jpg"))));
+}
+
+TEST_F(EngineTest, ReducedDecodeReportsTheStoredSizeAndEditsFetchTheFullPicture)
+{
+    const QString big = dir.filePath(QStringLiteral("big.jpg"));
+    QImage img(2000, 1000, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(big, "JPG"));
+    ImageEngine view;
+    view.setDecodeHint(QSize(200, 100));
+    ASSERT_TRUE(view.setFileName(big));
+    EXPECT_TRUE(view.isReduced());
+    EXPECT_LT(view.heldPicture().width(), 2000);
+    EXPECT_EQ(view.ImageWidth(), 2000);
+    ASSERT_TRUE(view.Rotate(1));
+    EXPECT_FALSE(view.isReduced());
+    EXPECT_EQ(view.Picture().size(), QSize(1000, 2000));
+}

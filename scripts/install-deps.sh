@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils openbox xdotool
-  fonts-dejavu-core
+  libx11-dev libxres-dev dbus-daemon
+  fonts-dejavu-core gsfonts
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libvips-tools graphicsmagick imagemagick libjpeg-turbo-progs)

@@ -4,12 +4,13 @@
 #   mode  ours  peer  ours/peer  target  pass|FAIL
 # Usage: scripts/bench/run-peers.sh VV_BENCH DATA_DIR [PAIR...]
 #   PAIR: fit thumb info decode (default: all).  RUNS=n sets the timed runs per side (default 5).
+# To time a smaller machine, pin the whole script: taskset -c 0,1 scripts/bench/run-peers.sh ...
 # DATA_DIR is what scripts/bench/make-data.sh wrote. Peers: vipsthumbnail (libvips-tools),
 # gm (graphicsmagick), djpeg (libjpeg-turbo-progs). A missed target is reported, never fatal.
 set -uo pipefail
 
 if (($# < 2)); then
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
 bench=$(realpath "$1")

@@ -141,13 +141,14 @@ for v in "${!variants[@]}"; do
         job variant "$work/$name" "${variants[v]}" "${distinct[v * 20 + s]}"
     done
 done | run 4
-# File k is a copy of distinct picture k mod 400, so neighbours in name order differ in type.
-# One process does the 10,000 copies (a process per copy would cost more than the copying).
+# File k is a copy of variant k mod 20 (of source k / 20 mod 20), so neighbours in name order
+# differ in type. One process does the 10,000 copies (a process each would cost more than the
+# copying).
 python3 - "$data/mixed" "${distinct[@]}" <<'PY'
 import os, shutil, sys
 dest, distinct = sys.argv[1], sys.argv[2:]
 for k in range(10000):
-    src = distinct[k % len(distinct)]
+    src = distinct[(k % 20) * 20 + (k // 20) % 20]
     dst = os.path.join(dest, "m%05d%s" % (k, os.path.splitext(src)[1]))
     if os.path.exists(dst) and os.path.getsize(dst) > 0:
         continue

@@ -1,6 +1,10 @@
 #pragma once
-// Where the committed fixtures live, and a temporary folder per test.
+// Where the committed fixtures live, and small helpers to hand their bytes to codecs.
+#include "Codec.h"
+
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -8,3 +12,28 @@ inline QString fixturePath(const QString& relative)
 {
     return QStringLiteral(VV_FIXTURES_DIR "/") + relative;
 }
+
+namespace fixtures {
+
+inline QByteArray readFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QByteArray readFixture(const QString& relative)
+{
+    return readFileBytes(fixturePath(relative));
+}
+
+// A codec's view of bytes held in memory; the suffix is the name's hint.
+inline vv::FileBytes bytesOf(const QByteArray& data, const QString& suffix = {})
+{
+    vv::FileBytes f;
+    f.data = reinterpret_cast<const uint8_t*>(data.constData());
+    f.size = std::size_t(data.size());
+    f.suffix = suffix;
+    return f;
+}
+
+} // namespace fixtures

@@ -25,6 +25,7 @@
 #include <vector>
 
 using namespace vv;
+using namespace fixtures;
 
 namespace {
 
@@ -234,20 +235,6 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 
 class MagickFixture : public ::testing::TestWithParam<Case> {};
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-FileBytes bytesOf(const QByteArray& data, const QString& suffix = {})
-{
-    FileBytes f;
-    f.data = reinterpret_cast<const uint8_t*>(data.constData());
-    f.size = std::size_t(data.size());
-    f.suffix = suffix;
-    return f;
-}
 
 bool writeFile(const QString& path, const QByteArray& data)
 {
@@ -302,7 +289,7 @@ TEST(MagickSniff, HeadersWithoutSignatureAreFoundUnderAnySuffix)
         {"art/mono.art", &kArtCodec, "art"},
     };
     for (const auto& c : cases) {
-        const QByteArray data = readAll(fixturePath(QString::fromLatin1(c.file)));
+        const QByteArray data = readFileBytes(fixturePath(QString::fromLatin1(c.file)));
         ASSERT_FALSE(data.isEmpty()) << c.file;
         EXPECT_EQ(c.codec->sniff(bytesOf(data, QStringLiteral("bin"))), Plausible) << c.file;
         EXPECT_EQ(c.codec->sniff(bytesOf(data, QString::fromLatin1(c.own))), PlausibleByName) << c.file;
@@ -324,7 +311,7 @@ TEST(MagickSniff, CommonTypesAndNoiseAreNotOurs)
             inputs.emplace_back(type, bytes);
     }
     for (const QString& jpg : QDir(fixturePath(QStringLiteral("jpg"))).entryList({QStringLiteral("*.jpg")}))
-        inputs.emplace_back(jpg.toStdString(), readAll(fixturePath(QStringLiteral("jpg/") + jpg)));
+        inputs.emplace_back(jpg.toStdString(), readFileBytes(fixturePath(QStringLiteral("jpg/") + jpg)));
     inputs.emplace_back("zeros", QByteArray(200000, '\0'));
     QByteArray noise(100000, Qt::Uninitialized);
     uint32_t state = 12345;
@@ -348,8 +335,8 @@ TEST(MagickSniff, CommonTypesAndNoiseAreNotOurs)
 // the same colours. No palette (or bytes without a path): indexes as grey levels.
 TEST(MagickCut, PaletteBesideThePictureByEitherRoute)
 {
-    const QByteArray cut = readAll(fixturePath(QStringLiteral("cut/palette.cut")));
-    const QByteArray pal = readAll(fixturePath(QStringLiteral("cut/palette.PAL")));
+    const QByteArray cut = readFileBytes(fixturePath(QStringLiteral("cut/palette.cut")));
+    const QByteArray pal = readFileBytes(fixturePath(QStringLiteral("cut/palette.PAL")));
     ASSERT_FALSE(cut.isEmpty());
     ASSERT_FALSE(pal.isEmpty());
     QTemporaryDir tmp;
@@ -392,9 +379,9 @@ TEST(MagickCut, BrokenPaletteFallsBackToGrey)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    QByteArray pal = readAll(fixturePath(QStringLiteral("cut/palette.PAL")));
+    QByteArray pal = readFileBytes(fixturePath(QStringLiteral("cut/palette.PAL")));
     pal[0] = 'X';
-    ASSERT_TRUE(writeFile(tmp.filePath(QStringLiteral("pic.cut")), readAll(fixturePath(QStringLiteral("cut/palette.cut")))));
+    ASSERT_TRUE(writeFile(tmp.filePath(QStringLiteral("pic.cut")), readFileBytes(fixturePath(QStringLiteral("cut/palette.cut")))));
     ASSERT_TRUE(writeFile(tmp.filePath(QStringLiteral("pic.PAL")), pal));
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tmp.path()));
@@ -437,7 +424,7 @@ TEST(MagickDamage, HeadersThatDoNotCheckOut)
     ASSERT_TRUE(tmp.isValid());
     int n = 0;
     for (const Edit& e : edits) {
-        QByteArray data = readAll(fixturePath(QString::fromLatin1(e.file)));
+        QByteArray data = readFileBytes(fixturePath(QString::fromLatin1(e.file)));
         const int length = e.length < 0 ? int(e.bytes.size()) : e.length;
         ASSERT_GE(data.size(), e.offset + length);
         data.replace(e.offset, length, e.bytes);
@@ -459,7 +446,7 @@ TEST(MagickDamage, TruncatedRunLengthData)
     ASSERT_TRUE(tmp.isValid());
     for (const char* file : {"tga/rgb24_rle.tga", "pcx/col8.pcx", "ras/col8_rle.ras", "rle/col.rle", "cut/grey.cut",
                              "mac/plain.mac", "wpg/wpg1_8.wpg", "dib/v3_rle8.dib", "wmf/plain.wmf"}) {
-        const QByteArray data = readAll(fixturePath(QString::fromLatin1(file)));
+        const QByteArray data = readFileBytes(fixturePath(QString::fromLatin1(file)));
         for (int part = 1; part < 8; ++part) {
             const QString path = tmp.filePath(QStringLiteral("t%1.%2").arg(part).arg(QFileInfo(QString::fromLatin1(file)).suffix()));
             ASSERT_TRUE(writeFile(path, data.left(data.size() * part / 8)));
@@ -585,7 +572,7 @@ TEST(MagickThreads, ConcurrentDecodesMatch)
     std::vector<Item> items;
     for (const Case& c : kCases) {
         const QString rel = QString::fromLatin1(c.file);
-        Item item{nullptr, readAll(fixturePath(rel)), QFileInfo(rel).suffix(), {}};
+        Item item{nullptr, readFileBytes(fixturePath(rel)), QFileInfo(rel).suffix(), {}};
         item.codec = chooseCodec(bytesOf(item.data, item.suffix));
         ASSERT_NE(item.codec, nullptr) << c.file;
         Decoded d;

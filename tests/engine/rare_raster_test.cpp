@@ -16,23 +16,11 @@
 #include <string>
 
 using namespace vv;
+using namespace fixtures;
 
 namespace {
 
-QByteArray readFixture(const QString& relative)
-{
-    QFile file(fixturePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-FileBytes bytesOf(const QByteArray& data, const QString& suffix = {})
-{
-    FileBytes f;
-    f.data = reinterpret_cast<const uint8_t*>(data.constData());
-    f.size = std::size_t(data.size());
-    f.suffix = suffix;
-    return f;
-}
 
 bool decodeBytes(const Codec& codec, const QByteArray& data, Decoded& out, const QString& suffix = {})
 {

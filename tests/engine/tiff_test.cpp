@@ -21,22 +21,11 @@
 #include <vector>
 
 using namespace vv;
+using namespace fixtures;
 
 namespace {
 
-QByteArray readFixture(const QString& relative)
-{
-    QFile file(fixturePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-FileBytes bytesOf(const QByteArray& data)
-{
-    FileBytes f;
-    f.data = reinterpret_cast<const uint8_t*>(data.constData());
-    f.size = std::size_t(data.size());
-    return f;
-}
 
 bool near(QRgb a, QRgb b, int tolerance)
 {

@@ -508,7 +508,13 @@ bool decodeIcon(const FileBytes& f, int type, Decoded& out)
     int index = 0;
     if (!measureIcon(f, type, info, &index) || !sizeAllowed(info.width, info.height))
         return false;
-    return finish(readWithQt(f, "ico", index), info, out); // Qt's icon reader reads cursors too
+    // Qt's icon reader reads cursors too. It sizes a bitmap entry from the directory and the
+    // bitmap header by its own rules, so a file whose two disagree can come out at another size
+    // than the one measured: such a file is refused rather than shown at a size it does not report.
+    const QImage image = readWithQt(f, "ico", index);
+    if (!image.isNull() && image.size() != QSize(info.width, info.height))
+        return false;
+    return finish(image, info, out);
 }
 
 bool decodeIco(const FileBytes& f, const DecodeRequest&, Decoded& out) { return decodeIcon(f, kIconType, out); }

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <cstring>
+#include <unistd.h>
 #include <QThread>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ struct Result {
 void usage()
 {
     std::fputs("usage: vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] FILE_OR_DIR...\n"
-               "modes: info | decode | fit W H | thumb N\n",
+               "modes: info | decode | fit W H | thumb N | step [--pane W H] [--slow-ms N] [--fast-ms N]\n",
                stderr);
 }
 
@@ -244,6 +246,14 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "step") == 0) {
+        // The step mode needs the main window: its own executable, beside this one.
+        const QByteArray self = QFileInfo(QFile::decodeName(argv[0])).absolutePath().toLocal8Bit() + "/vv-bench-step";
+        argv[1] = argv[0];
+        execv(self.constData(), argv + 1);
+        std::perror("vv-bench-step");
+        return 2;
+    }
     QElapsedTimer wall;
     wall.start();
 

@@ -80,6 +80,11 @@ void loadIntoView(const QString& fileName, float zoom)
 
 } // namespace
 
+void clearViewCache()
+{
+    prefetcher().clear();
+}
+
 float zoomFactorOf(int index)
 {
     return index <= 8 ? float(index) * 0.25f : float(index - 6);

@@ -19,6 +19,8 @@ void NextPicture();
 void PreviousPicture();
 // The factor of the checked zoom item.
 float GetZoomFactor();
+// Forgets the pictures prepared ahead for the view (the bench starts each pass cold).
+void clearViewCache();
 // Factor of zoom item 1..11: index x 0.25 up to 8, then index - 6.
 float zoomFactorOf(int index);
 

@@ -158,6 +158,7 @@ TEST(EmfCodec, RecordFamiliesRender)
         {"emf/path_stroke.emf", 200, 150, {{100, 40, kBlue}, {100, 75, kWhite}}},
         {"emf/path_strokefill.emf", 200, 150, {{100, 40, kBlue}, {100, 75, kRed}}},
         {"emf/clip_path.emf", 200, 150, {{100, 75, kRed}, {10, 10, kWhite}, {55, 30, kWhite}}},
+        {"emf/clip_far.emf", 200, 150, {{20, 75, kRed}, {180, 75, kWhite}}},
         {"emf/clip_rect.emf", 200, 150, {{60, 60, kRed}, {100, 75, kWhite}, {20, 20, kWhite}}},
         {"emf/clip_region.emf", 200, 150,
          {{50, 50, kRed}, {150, 40, kRed}, {110, 50, kWhite}, {150, 100, kWhite}, {188, 138, kBlue}}},

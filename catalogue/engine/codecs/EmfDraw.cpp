@@ -80,7 +80,7 @@ bool Player::spend(const QPainterPath& mapped, double penPx, bool fill)
 {
     const int n = mapped.elementCount();
     points_ += n + 1;
-    if (points_ > kMaxPoints) {
+    if (points_ > kMaxPoints || ++primitives_ > kMaxPrimitives) {
         stop_ = true;
         return false;
     }
@@ -89,16 +89,19 @@ bool Player::spend(const QPainterPath& mapped, double penPx, bool fill)
     const double w = imageRect_.width(), h = imageRect_.height();
     const QRectF worked = box.intersected(reachesFar(box) ? imageRect_ : imageRect_.adjusted(-w, -h, w, h));
     double cost = worked.isEmpty() ? 1.0 : std::max(1.0, worked.width()) * std::max(1.0, worked.height());
-    if (!fill) {
-        // A stroke covers about its length times its width, not its bounding box.
-        double length = 0;
-        for (int i = 1; i < n; ++i) {
-            const QPainterPath::Element a = mapped.elementAt(i - 1), b = mapped.elementAt(i);
-            length += std::hypot(b.x - a.x, b.y - a.y);
-        }
-        cost = std::min(cost, (length + 1) * std::max(1.0, penPx));
+    // The rasteriser also visits every edge on every row it crosses: many tall edges in one
+    // small shape cost far more than its area.
+    double length = 0, rows = 0;
+    for (int i = 1; i < n; ++i) {
+        const QPainterPath::Element a = mapped.elementAt(i - 1), b = mapped.elementAt(i);
+        if (b.isMoveTo())
+            continue;
+        length += std::hypot(b.x - a.x, b.y - a.y);
+        rows += std::min(std::abs(b.y - a.y), h);
     }
-    area_ += cost;
+    if (!fill)
+        cost = std::min(cost, (length + 1) * std::max(1.0, penPx));   // a stroke: its length times its width
+    area_ += cost + kEdgeRowCost * rows;
     if (area_ > areaBudget_) {
         stop_ = true;
         return false;
@@ -446,7 +449,7 @@ void Player::text(const Record& r, bool wide)
         return;
     if ((options & kEtoOpaque) && hasRect && !rect.isEmpty())
         fillDeviceRect(rect, QBrush(dc_.bkColor), QPainter::CompositionMode_SourceOver);
-    if (chars == 0 || chars > kMaxTextChars || !fontsAllowed_ || stop_)
+    if (chars == 0 || chars > kMaxTextChars || !fontsAllowed_ || stop_ || !fonts_.allowText(chars))
         return;
     const uint64_t charBytes = wide ? 2 : 1;
     if (!r.has(offString, uint64_t(chars) * charBytes))
@@ -478,12 +481,10 @@ void Player::text(const Record& r, bool wide)
         return;
     emPx = std::min(emPx, 4.0 * std::max(imageRect_.width(), imageRect_.height()));
 
-    QFont font(dc_.font.face.isEmpty() ? QStringLiteral("Sans Serif") : dc_.font.face);
-    font.setPixelSize(std::max(1, int(std::lround(emPx))));
-    font.setWeight(QFont::Weight(std::clamp(dc_.font.weight <= 0 ? 400 : dc_.font.weight, 1, 1000)));
-    font.setItalic(dc_.font.italic);
-    font.setUnderline(dc_.font.underline);
-    font.setStrikeOut(dc_.font.strikeOut);
+    // Laid out in the font's own size and scaled to the picture (MetafileText.h).
+    const QFont font = fonts_.font(dc_.font.face, std::clamp(dc_.font.weight <= 0 ? 400 : dc_.font.weight, 1, 1000),
+                                   dc_.font.italic, dc_.font.underline, dc_.font.strikeOut, s);
+    const double scale = emPx / MetafileFonts::kBasePixels;
     const QFontMetricsF fm(font);
 
     std::vector<double> advances;
@@ -491,7 +492,7 @@ void Player::text(const Record& r, bool wide)
     if (haveDx) {
         advances.resize(chars);
         for (uint32_t i = 0; i < chars; ++i) {
-            advances[i] = r.i32(offDx + i * dxEach) * sx;
+            advances[i] = r.i32(offDx + i * dxEach) * sx / scale;
             width += advances[i];
         }
     } else {
@@ -515,9 +516,11 @@ void Player::text(const Record& r, bool wide)
     QTransform place;
     place.translate(origin.x(), origin.y());
     place.rotate(angle);
+    place.scale(scale, scale);
 
+    const QRectF cell(x0, base - fm.ascent(), std::max(width, 1.0), fm.ascent() + fm.descent());
     QPainterPath box;
-    box.addRect(QRectF(x0, base - fm.ascent(), std::max(width, 1.0), fm.ascent() + fm.descent()));
+    box.addRect(cell);
     if (!spend(place.map(box), 1, true))
         return;
     applyClip();
@@ -526,9 +529,10 @@ void Player::text(const Record& r, bool wide)
         painter_.setClipRect(rect, painter_.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         clipDirty_ = true;
     }
+    painter_.setRenderHint(QPainter::Antialiasing, !reachesFar(place.mapRect(cell)));
     painter_.setTransform(place);
     if (dc_.bkMode == Opaque)
-        painter_.fillRect(QRectF(x0, base - fm.ascent(), width, fm.ascent() + fm.descent()), dc_.bkColor);
+        painter_.fillRect(cell, dc_.bkColor);
     painter_.setFont(font);
     painter_.setPen(dc_.textColor);
     if (haveDx) {

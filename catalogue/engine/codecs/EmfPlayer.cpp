@@ -17,15 +17,47 @@ namespace vv::emf {
 
 namespace {
 
-QRect clampedRect(const QRectF& r)
-{
-    const double l = kCoordLimit;
-    return QRectF(QPointF(std::clamp(r.left(), -l, l), std::clamp(r.top(), -l, l)),
-                  QPointF(std::clamp(r.right(), -l, l), std::clamp(r.bottom(), -l, l)))
-        .toAlignedRect();
-}
-
 } // namespace
+
+QRegion regionFromPolygon(const QPolygonF& polygon, Qt::FillRule rule, const QRectF& picture)
+{
+    // Sutherland-Hodgman against each side of the picture (one pixel wider): points inside keep
+    // their winding numbers, so either fill rule gives the same region there.
+    const QRectF r = picture.adjusted(-1, -1, 1, 1);
+    QPolygonF out = polygon;
+    for (int side = 0; side < 4 && !out.isEmpty(); ++side) {
+        auto inside = [&](const QPointF& p) {
+            switch (side) {
+            case 0: return p.x() >= r.left();
+            case 1: return p.x() <= r.right();
+            case 2: return p.y() >= r.top();
+            default: return p.y() <= r.bottom();
+            }
+        };
+        auto crossing = [&](const QPointF& a, const QPointF& b) {
+            const double t = side == 0 ? (r.left() - a.x()) / (b.x() - a.x())
+                           : side == 1 ? (r.right() - a.x()) / (b.x() - a.x())
+                           : side == 2 ? (r.top() - a.y()) / (b.y() - a.y())
+                                       : (r.bottom() - a.y()) / (b.y() - a.y());
+            return a + (b - a) * t;
+        };
+        const QPolygonF in = out;
+        out.clear();
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF& cur = in[i];
+            const QPointF& prev = in[(i + in.size() - 1) % in.size()];
+            const bool curIn = inside(cur), prevIn = inside(prev);
+            if (curIn) {
+                if (!prevIn)
+                    out.append(crossing(prev, cur));
+                out.append(cur);
+            } else if (prevIn) {
+                out.append(crossing(prev, cur));
+            }
+        }
+    }
+    return QRegion(out.toPolygon(), rule);
+}
 
 Player::Player(const FileBytes& file, const Picture& picture, QImage& image)
     : file_(file), picture_(picture), image_(image)
@@ -280,10 +312,8 @@ void Player::endPathUse(const Record& r)
         if (currentTransform(t) && spend(t.map(path_), 0, true)) {
             QPainterPath p = path_;
             p.setFillRule(dc_.winding ? Qt::WindingFill : Qt::OddEvenFill);
-            QPolygonF poly = p.toFillPolygon(t);
-            for (QPointF& pt : poly)
-                pt = QPointF(std::clamp(pt.x(), -kCoordLimit, kCoordLimit), std::clamp(pt.y(), -kCoordLimit, kCoordLimit));
-            combineClip(QRegion(poly.toPolygon(), p.fillRule()), r.size >= 12 ? r.u32(8) : uint32_t(RgnCopy));
+            combineClip(regionFromPolygon(p.toFillPolygon(t), p.fillRule(), imageRect_),
+                        r.size >= 12 ? r.u32(8) : uint32_t(RgnCopy));
         }
         break;
     }
@@ -326,7 +356,7 @@ void Player::extSelectClipRgn(const Record& r)
     QRegion region;
     auto deviceRect = [&](uint64_t at) {
         const QRectF rect(QPointF(r.i32(at), r.i32(at + 4)), QPointF(r.i32(at + 8), r.i32(at + 12)));
-        return clampedRect(devToImage_.mapRect(rect.normalized()));
+        return devToImage_.mapRect(rect.normalized()).intersected(imageRect_.adjusted(-1, -1, 1, 1)).toAlignedRect();
     };
     if (count > kMaxRegionRects || uint64_t(count) * 16 > cb - 32) {
         region = QRegion(deviceRect(16 + 16));   // too many pieces: the bounds stand in for them
@@ -562,15 +592,9 @@ void Player::record(const Record& r)
         if (r.size < 24 || !currentTransform(t))
             break;
         const QRectF rect = QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20))).normalized();
-        QRegion region;
-        if (t.type() <= QTransform::TxScale) {
-            region = QRegion(clampedRect(t.mapRect(rect)));
-        } else {
-            QPolygonF poly = t.map(QPolygonF(rect));
-            for (QPointF& pt : poly)
-                pt = QPointF(std::clamp(pt.x(), -kCoordLimit, kCoordLimit), std::clamp(pt.y(), -kCoordLimit, kCoordLimit));
-            region = QRegion(poly.toPolygon());
-        }
+        const QRegion region = t.type() <= QTransform::TxScale
+            ? QRegion(t.mapRect(rect).intersected(imageRect_.adjusted(-1, -1, 1, 1)).toAlignedRect())
+            : regionFromPolygon(t.map(QPolygonF(rect)), Qt::OddEvenFill, imageRect_);
         combineClip(region, r.type == IntersectClipRect ? RgnAnd : RgnDiff);
         break;
     }

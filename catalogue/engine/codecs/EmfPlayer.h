@@ -3,6 +3,7 @@
 // mapping, objects, paths and clipping) and EmfDraw.cpp (shapes, text and bitmaps).
 
 #include "EmfRecords.h"
+#include "MetafileText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -15,8 +16,10 @@ namespace vv::emf {
 
 constexpr uint64_t kMaxRecords = 10'000'000;
 constexpr int64_t kMaxPoints = 20'000'000;
+constexpr int64_t kMaxPrimitives = 4'000'000;   // drawn ones: each costs a few microseconds
 constexpr double kAreaBudgetFactor = 64;     // times the picture's pixels
 constexpr double kAreaBudgetFloor = 64.0 * 1024 * 1024;
+constexpr double kEdgeRowCost = 4;           // one edge crossing one row, in pixels of the budget
 constexpr size_t kMaxSaveDepth = 256;
 constexpr uint32_t kMaxTextChars = 8192;
 constexpr uint32_t kMaxRegionRects = 4096;
@@ -118,6 +121,10 @@ inline QTransform linearPart(const QTransform& t) { return QTransform(t.m11(), t
 
 bool readPoints(const Record& r, uint64_t at, uint64_t count, bool is16, QPolygonF& out);
 
+// A region from a polygon in image pixels, cut to the picture first: building a region takes time
+// quadratic in the rows the polygon spans.
+QRegion regionFromPolygon(const QPolygonF& polygon, Qt::FillRule rule, const QRectF& picture);
+
 class Player {
 public:
     Player(const FileBytes& file, const Picture& picture, QImage& image);
@@ -188,9 +195,11 @@ private:
     bool clipDirty_ = true;
     bool rasterOp_ = false;
     bool fontsAllowed_ = false;
+    MetafileFonts fonts_;
     bool stop_ = false;
     bool drew_ = false;
     int64_t points_ = 0;
+    int64_t primitives_ = 0;
     int64_t patternPixels_ = 0;
     double area_ = 0;
     double areaBudget_ = 0;

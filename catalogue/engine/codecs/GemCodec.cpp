@@ -15,6 +15,7 @@
 // 1024..2048 pixels (aspect kept); a side already in that range is kept.
 
 #include "CodecList.h"
+#include "MetafileText.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -33,7 +34,9 @@ constexpr int kMinLongSide = 1024;
 constexpr int kMaxLongSide = 2048;
 constexpr uint64_t kMaxRecords = 4'000'000;
 constexpr int64_t kMaxPoints = 20'000'000;
+constexpr int64_t kMaxPrimitives = 4'000'000;   // drawn ones: each costs a few microseconds
 constexpr double kAreaBudgetFactor = 64;
+constexpr double kEdgeRowCost = 4;   // one edge crossing one row, in pixels of the budget
 constexpr double kCoordLimit = 1 << 20;
 constexpr double kMaxPenWidth = 30000;   // QPen takes widths below 32768
 constexpr uint16_t kEnd = 0xFFFF;
@@ -276,11 +279,13 @@ private:
     QRectF imageRect_;
     double scaleX_ = 1, scaleY_ = 1;
     bool fontsAllowed_ = false;
+    MetafileFonts fonts_;
     bool rasterOp_ = false;
     int drawn_ = 0;
     QRectF bounds_;
     double widest_ = 0;
     int64_t points_ = 0;
+    int64_t primitives_ = 0;
     double area_ = 0, budget_ = 0;
     bool stop_ = false;
 };
@@ -299,6 +304,7 @@ QPainterPath Player::mapped(const QPainterPath& p) const
 bool Player::spend(const QPainterPath& m, double pad)
 {
     points_ += m.elementCount() + 1;
+    ++primitives_;
     const QRectF box = m.controlPointRect().adjusted(-pad, -pad, pad, pad);
     const QRectF visible = box.intersected(imageRect_);
     // What the rasteriser walks through: the picture, and with anti-aliasing what lies near it.
@@ -306,7 +312,13 @@ bool Player::spend(const QPainterPath& m, double pad)
     const QRectF near = imageRect_.adjusted(-w, -h, w, h);
     const QRectF worked = box.intersected(near.contains(box) ? near : imageRect_);
     area_ += worked.isEmpty() ? 1 : std::max(1.0, worked.width()) * std::max(1.0, worked.height());
-    if (points_ > kMaxPoints || area_ > budget_) {
+    // The rasteriser also visits every edge on every row it crosses.
+    for (int i = 1; i < m.elementCount(); ++i) {
+        const QPainterPath::Element a = m.elementAt(i - 1), b = m.elementAt(i);
+        if (!b.isMoveTo())
+            area_ += kEdgeRowCost * std::min(std::abs(b.y - a.y), h);
+    }
+    if (points_ > kMaxPoints || primitives_ > kMaxPrimitives || area_ > budget_) {
         stop_ = true;
         return false;
     }
@@ -489,41 +501,42 @@ void Player::text(QPointF at, const QString& s, double length)
         return;
     }
     const double px = height * scaleY_;
-    if (!fontsAllowed_ || !(px >= 1) || px > 4 * std::max(imageRect_.width(), imageRect_.height()))
+    if (!fontsAllowed_ || !(px >= 1) || px > 4 * std::max(imageRect_.width(), imageRect_.height()) ||
+        !fonts_.allowText(s.size()))
         return;
     const QPointF origin = t_.map(at);
     if (std::abs(origin.x()) > kCoordLimit || std::abs(origin.y()) > kCoordLimit)
         return;
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(std::max(1, int(std::lround(px))));
-    font.setBold(a_.effects & 1);
-    font.setItalic(a_.effects & 4);
-    font.setUnderline(a_.effects & 8);
+    // Laid out in the font's own size and scaled to the picture (MetafileText.h); justified
+    // text is stretched to its length.
+    const QFont font = fonts_.font(QString(), (a_.effects & 1) ? 700 : (a_.effects & 2) ? 300 : 400,
+                                   a_.effects & 4, a_.effects & 8, false, s);
+    const double scale = px / MetafileFonts::kBasePixels;
     const QFontMetricsF fm(font);
     const double width = fm.horizontalAdvance(s);
     double stretch = 1;
     if (length > 0 && width > 0)
-        stretch = std::clamp(length * scaleX_ / width, 0.25, 4.0);
+        stretch = std::clamp(length * scaleX_ / (width * scale), 0.25, 4.0);
     const double w = width * stretch;
     const double x0 = a_.hAlign == 1 ? -w / 2 : a_.hAlign == 2 ? -w : 0;
     double base = 0;
     switch (a_.vAlign) {
     case 1: base = fm.xHeight() / 2; break;   // half line: the middle of the lower-case letters
-    case 2: base = fm.ascent(); break;
+    case 2: case 5: base = fm.ascent(); break;
     case 3: case 4: base = -fm.descent(); break;
-    case 5: base = fm.ascent(); break;
     default: break;
     }
     QTransform place;
     place.translate(origin.x(), origin.y());
     place.rotate(-a_.textRotation / 10.0);
+    place.scale(scale * stretch, scale);
     QPainterPath box;
-    box.addRect(QRectF(x0, base - fm.ascent(), std::max(w, 1.0), fm.height()));
-    if (!spend(place.map(box), 1))
+    box.addRect(QRectF(x0 / stretch, base - fm.ascent(), std::max(width, 1.0), fm.height()));
+    const QPainterPath placed = place.map(box);
+    if (!spend(placed, 1))
         return;
-    prepare(place.map(box).controlPointRect());
+    prepare(placed.controlPointRect());
     painter_->setTransform(place);
-    painter_->scale(stretch, 1);
     painter_->setFont(font);
     painter_->setPen(a_.writeMode == Xor ? QColor(Qt::white) : colour(a_.textColour));
     painter_->drawText(QPointF(x0 / stretch, base), s);

@@ -261,6 +261,13 @@ void Dekora2::buildMenus()
     on("mnuPictureAddAll", [] { AddAllToDisplayList(); });
     on("mnuPictureRemoveOne", [] { RemoveOneFromDisplayList(); });
     on("mnuPictureRemoveAll", [] { ClearDisplayList(); });
+
+    toolbarCommands.insert(QStringLiteral("Exit"), [] { ExitProgram(); });
+    toolbarCommands.insert(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
+    toolbarCommands.insert(QStringLiteral("Next"), [] { NextPicture(); });
+    toolbarCommands.insert(QStringLiteral("Previous"), [] { PreviousPicture(); });
+    toolbarCommands.insert(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
+    toolbarCommands.insert(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
 }
 
 bool Dekora2::eventFilter(QObject* watched, QEvent* event)
@@ -279,19 +286,9 @@ bool Dekora2::eventFilter(QObject* watched, QEvent* event)
 
 void Dekora2::Toolbar1_ButtonClick(const QString& key)
 {
-    if (key == QLatin1String("Exit"))
-        ExitProgram();
-    else if (key == QLatin1String("Copy"))
-        CopyPictureToClipboard();
-    else if (key == QLatin1String("Next"))
-        NextPicture();
-    else if (key == QLatin1String("Previous"))
-        PreviousPicture();
-    else if (key == QLatin1String("zoomdec"))
-        zoomStep(-1);
-    else if (key == QLatin1String("zoominc"))
-        zoomStep(+1);
-    // The other keys' commands arrive with their windows; until then a click does nothing.
+    // Keys compare exactly; a key without a command does nothing.
+    if (const auto command = toolbarCommands.value(key))
+        command();
 }
 
 void Dekora2::zoomStep(int delta)

@@ -7,6 +7,9 @@
 
 #include "MenuTable.h"
 
+#include <QHash>
+#include <functional>
+
 class QAction;
 class QLabel;
 class QPushButton;
@@ -106,6 +109,8 @@ public:
     QLabel* txtPrgTitle = nullptr;
 
     MenuTree menus;
+    // The toolbar's commands by button key; the windows of the other subsystems add theirs.
+    QHash<QString, std::function<void()>> toolbarCommands;
 
     bool AlreadyActivated = false;
     QString commandLine() const { return commandLine_; }

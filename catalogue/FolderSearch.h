@@ -29,8 +29,8 @@ inline QString ChosenDirectory;          // written by the directory dialog; emp
 QString BuildFilePattern();
 
 // Matches file names against a pattern of "*.EXT" wildcards separated by ";", without regard to
-// case. ".jpe" and ".jpeg" count as JPG and ".tiff" as TIF (the short names on the original
-// platform gave exactly that). Items of any other form are ignored.
+// case. ".jpe" and ".jpeg" count as JPG and ".tiff" as TIF, as 8.3 short names once matched
+// them. Items of any other form are ignored.
 class FilePatternMatcher {
 public:
     FilePatternMatcher() = default;

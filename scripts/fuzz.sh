@@ -54,7 +54,7 @@ limits=(-rss_limit_mb=2560 -malloc_limit_mb=1200 -timeout=10)
 
 # The lines that tell what went wrong and where: the error, our own frames, the saved input.
 summary() {
-    grep -E 'ERROR:|SUMMARY:|codec promise|Test unit written|ALARM|out-of-memory|^ +#[0-9]+ .* in (vv::|LLVMFuzzerTestOneInput)' \
+    grep -E '==[0-9]+==ERROR|ERROR: libFuzzer|SUMMARY:|codec promise|Test unit written|ALARM|out-of-memory|^ +#[0-9]+ .* in (vv::|LLVMFuzzerTestOneInput)' \
         "$1" | head -n 30
 }
 
@@ -63,6 +63,7 @@ for t in "${targets[@]}"; do
     bin="$build/fuzz/fuzz_$t"
     corpus="$repo/fuzz/corpus/$t"
     artifacts="$build/artifacts/$t"
+    rm -rf "$artifacts"  # only this run's failures are listed at the end
     mkdir -p "$corpus" "$artifacts"
     if [ $replay = 1 ]; then
         echo "== replay $t ($(ls "$corpus" | wc -l) files)"

@@ -205,7 +205,12 @@ bool decodeGif(const FileBytes& f, const DecodeRequest&, Decoded& out)
     ImageInfo info;
     if (!measureGif(f, info) || !sizeAllowed(info.width, info.height))
         return false;
-    return finish(readWithQt(f, "gif"), info, out); // the first frame
+    // The first frame. Qt sizes the canvas by its own rules when the screen size is 0 or a frame
+    // lies outside it; a picture that comes out at another size than measured is refused.
+    const QImage image = readWithQt(f, "gif");
+    if (!image.isNull() && image.size() != QSize(info.width, info.height))
+        return false;
+    return finish(image, info, out);
 }
 
 // ---- BMP ----------------------------------------------------------------------------------

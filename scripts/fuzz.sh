@@ -49,8 +49,11 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_afte
 export LSAN_OPTIONS="suppressions=$repo/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-# Decoders may allocate up to 1 GiB (the engine's pixel cap at 32 bits per pixel).
-limits=(-rss_limit_mb=2560 -malloc_limit_mb=1200 -timeout=10)
+# Our decoders may allocate up to 1 GiB (the engine's pixel cap at 32 bits per pixel). Through
+# the table GraphicsMagick's pixel cache may reserve up to its own 3 GiB memory limit for a picture
+# at the cap (a few bytes of run-length data can declare one); RSS stays limited as before.
+own_limits=(-rss_limit_mb=2560 -malloc_limit_mb=1200 -timeout=10)
+table_limits=(-rss_limit_mb=2560 -malloc_limit_mb=3100 -timeout=10)
 
 # The lines that tell what went wrong and where: the error, our own frames, the saved input.
 summary() {
@@ -63,6 +66,7 @@ for t in "${targets[@]}"; do
     bin="$build/fuzz/fuzz_$t"
     corpus="$repo/fuzz/corpus/$t"
     artifacts="$build/artifacts/$t"
+    if [ "$t" = table ]; then limits=("${table_limits[@]}"); else limits=("${own_limits[@]}"); fi
     rm -rf "$artifacts"  # only this run's failures are listed at the end
     mkdir -p "$corpus" "$artifacts"
     if [ $replay = 1 ]; then

@@ -184,8 +184,8 @@ void checkVariant(const QTemporaryDir& dir, int index, const QString& suffix, co
     }
 }
 
-// The original file first (its own promises hold too), then its variants.
-void checkFile(const QString& file, const QString& origin, Watchdog& watchdog)
+// The original file first (its own promises hold too), then, unless told otherwise, its variants.
+void checkFile(const QString& file, const QString& origin, Watchdog& watchdog, bool withVariants = true)
 {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
@@ -194,10 +194,12 @@ void checkFile(const QString& file, const QString& origin, Watchdog& watchdog)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::vector<Variant> variants{{data, QStringLiteral("as committed")}};
-    for (auto& v : truncations(data))
-        variants.push_back(std::move(v));
-    for (auto& v : corruptions(data, origin))
-        variants.push_back(std::move(v));
+    if (withVariants) {
+        for (auto& v : truncations(data))
+            variants.push_back(std::move(v));
+        for (auto& v : corruptions(data, origin))
+            variants.push_back(std::move(v));
+    }
     int index = 0;
     for (const Variant& v : variants)
         checkVariant(dir, index++, suffix, v, origin, watchdog);
@@ -264,11 +266,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Robustness, ::testing::ValuesIn(fixtureFolder
                              return s;
                          });
 
-// Inputs that once crashed a decoder, named <type>-<hash>.<suffix>; found by fuzzing.
+// Inputs that once crashed a decoder or broke its promises, named <type>-<hash>.<suffix>; found by
+// fuzzing. Each is replayed as it is: several declare huge canvases, and their variants would only
+// repeat that cost.
 TEST(RobustnessCrashes, FormerCrashesFailCleanly)
 {
     const QStringList files = picturesIn(fixturePath(kCrashes), true);
     Watchdog watchdog;
     for (const QString& file : files)
-        checkFile(file, QDir(fixturePath(QString())).relativeFilePath(file), watchdog);
+        checkFile(file, QDir(fixturePath(QString())).relativeFilePath(file), watchdog, false);
 }

@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libtiff-dev libgraphicsmagick1-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-apps x11-utils openbox xdotool
+  xvfb xauth x11-apps x11-utils openbox xdotool trayer
   libx11-dev libxres-dev dbus-daemon
   fonts-dejavu-core gsfonts
 )

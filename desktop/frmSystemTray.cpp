@@ -1,0 +1,252 @@
+#include "frmSystemTray.h"
+
+#include "Dekora2.h"
+#include "DesktopHooks.h"
+#include "PictureDisplay.h"
+#include "PictureLists.h"
+#include "SlideShow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace vv {
+
+namespace {
+frmSystemTray* g_tray = nullptr;
+
+// A command the main window's menu also carries; it runs even while that item is greyed (the
+// tray offers Save List with an empty display list too).
+void runMainMenuItem(const char* name)
+{
+    if (!Dekora2::isLoaded())
+        return;
+    if (QAction* a = Dekora2::instance()->menus.action(QString::fromLatin1(name)))
+        emit a->triggered(a->isChecked());
+}
+
+void runOr(const std::function<void()>& hook, const char* menuItem)
+{
+    if (hook)
+        hook();
+    else
+        runMainMenuItem(menuItem);
+}
+} // namespace
+
+int mainWindowState()
+{
+    if (!Dekora2::isLoaded())
+        return 0;
+    const Dekora2* w = Dekora2::instance();
+    if (w->isMinimized())
+        return 1;
+    if (w->isMaximized())
+        return 2;
+    return 0;
+}
+
+frmSystemTray* frmSystemTray::instance()
+{
+    if (!g_tray)
+        g_tray = new frmSystemTray();
+    return g_tray;
+}
+
+bool frmSystemTray::isLoaded()
+{
+    return g_tray != nullptr;
+}
+
+void frmSystemTray::unload()
+{
+    if (!g_tray)
+        return;
+    frmSystemTray* tray = g_tray;
+    g_tray = nullptr;
+    // The icon goes at once; the window and its menus later, since a menu of ours may be the
+    // caller (Exit).
+    if (tray->trayIcon) {
+        tray->trayIcon->hide();
+        tray->trayIcon->deleteLater();
+        tray->trayIcon = nullptr;
+    }
+    tray->hide();
+    tray->deleteLater();
+}
+
+bool frmSystemTray::iconShown()
+{
+    return g_tray && g_tray->trayIcon && g_tray->trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+frmSystemTray::frmSystemTray()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::X11BypassWindowManagerHint)
+{
+    // A window of one twip, there only to own the icon and its menus.
+    setObjectName(QStringLiteral("frmSystemTray"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setGeometry(-10, -10, 1, 1);
+    buildMenus();
+
+    trayIcon = new QSystemTrayIcon(this);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            leftClick_->start();
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            leftClick_->stop();
+            Form_MouseMove(0x203);
+            break;
+        case QSystemTrayIcon::Context:
+            Form_MouseMove(0x204);
+            break;
+        default:
+            break;
+        }
+    });
+    // The left menu would take the mouse before the second click of a double click reached the
+    // icon, so it opens once a double click can no longer come.
+    leftClick_ = new QTimer(this);
+    leftClick_->setSingleShot(true);
+    leftClick_->setInterval(QApplication::doubleClickInterval());
+    connect(leftClick_, &QTimer::timeout, this, [this] { Form_MouseMove(0x201); });
+}
+
+frmSystemTray::~frmSystemTray()
+{
+    if (g_tray == this)
+        g_tray = nullptr;
+}
+
+void frmSystemTray::buildMenus()
+{
+    mnuLPopup = new QMenu(QStringLiteral("Pop Up Menu Left"), this);
+    mnuLPopup->setObjectName(QStringLiteral("mnuLPopup"));
+    mnuLoadList = mnuLPopup->addAction(QStringLiteral("&Load List"));
+    mnuSaveList = mnuLPopup->addAction(QStringLiteral("&Save List"));
+    mnuLPopup->addSeparator()->setObjectName(QStringLiteral("mnuDiv2"));
+    mnuFullScreenSlideShow = mnuLPopup->addAction(QStringLiteral("&Run Full Screen Slide Show"));
+    mnuSlideShowInterval = mnuLPopup->addAction(QStringLiteral("Slide Show &Time Interval"));
+    mnuLPopup->addSeparator()->setObjectName(QStringLiteral("mnuDiv3"));
+    mnuPreviousImage = mnuLPopup->addAction(QStringLiteral("&Previous Image"));
+    mnuNextImage = mnuLPopup->addAction(QStringLiteral("&Next Image"));
+
+    mnuPopUpSys = new QMenu(QStringLiteral("Pop Up Menu Right"), this);
+    mnuPopUpSys->setObjectName(QStringLiteral("mnuPopUpSys"));
+    mnuRestore = mnuPopUpSys->addAction(QStringLiteral("&Restore"));
+    mnuMaximize = mnuPopUpSys->addAction(QStringLiteral("Ma&ximize"));
+    mnuMinimize = mnuPopUpSys->addAction(QStringLiteral("Mi&nimize"));
+    mnuExit = mnuPopUpSys->addAction(QStringLiteral("&Exit"));
+    mnuPopUpSys->addSeparator()->setObjectName(QStringLiteral("mnudiv1"));
+    mnuAbout = mnuPopUpSys->addAction(QStringLiteral("&About"));
+
+    const std::pair<QAction*, const char*> names[] = {
+        {mnuLoadList, "mnuLoadList"}, {mnuSaveList, "mnuSaveList"}, {mnuFullScreenSlideShow, "mnuFullScreenSlideShow"},
+        {mnuSlideShowInterval, "mnuSlideShowInterval"}, {mnuPreviousImage, "mnuPreviousImage"},
+        {mnuNextImage, "mnuNextImage"}, {mnuRestore, "mnuRestore"}, {mnuMaximize, "mnuMaximize"},
+        {mnuMinimize, "mnuMinimize"}, {mnuExit, "mnuExit"}, {mnuAbout, "mnuAbout"}};
+    for (const auto& [action, name] : names)
+        action->setObjectName(QString::fromLatin1(name));
+
+    // Left menu.
+    connect(mnuLoadList, &QAction::triggered, this, [] { runOr(desktop::loadStandardListHook, "mnuFileLoad"); });
+    connect(mnuSaveList, &QAction::triggered, this, [] { runOr(desktop::saveSettingsAndListHook, "mnuFileSave"); });
+    connect(mnuFullScreenSlideShow, &QAction::triggered, this, [] { SlideShow::instance()->mnuSlideShowFullScreen_Click(); });
+    connect(mnuSlideShowInterval, &QAction::triggered, this, [] { SlideShow::instance()->mnuSlideShowInterval_Click(); });
+    connect(mnuPreviousImage, &QAction::triggered, this, [] { PreviousPicture(); });
+    connect(mnuNextImage, &QAction::triggered, this, [] { NextPicture(); });
+
+    // Right menu.
+    connect(mnuRestore, &QAction::triggered, this, [] {
+        Dekora2* w = Dekora2::instance();
+        w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        w->show();
+    });
+    connect(mnuMaximize, &QAction::triggered, this, [] {
+        Dekora2* w = Dekora2::instance();
+        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        w->show();
+    });
+    connect(mnuMinimize, &QAction::triggered, this, [] {
+        // The main window hides itself once minimised, while this icon can bring it back.
+        Dekora2* w = Dekora2::instance();
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+    });
+    connect(mnuExit, &QAction::triggered, this, [] { ExitProgram(); });
+    connect(mnuAbout, &QAction::triggered, this, [] { runOr(desktop::showAboutBoxHook, "mnuHelpAbout"); });
+}
+
+void frmSystemTray::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    Form_Activate();
+}
+
+void frmSystemTray::Form_Activate()
+{
+    if (!trayIcon)
+        return;
+    trayIcon->setIcon(Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : QApplication::windowIcon());
+    trayIcon->setToolTip(tipText());
+    // Without a tray host nothing shows; a host that starts later picks the icon up.
+    trayIcon->show();
+}
+
+void frmSystemTray::updateLeftMenu()
+{
+    const bool any = countLabelValue() >= 1;
+    for (QAction* a : {mnuFullScreenSlideShow, mnuSlideShowInterval, mnuPreviousImage, mnuNextImage})
+        a->setEnabled(any);
+    mnuLoadList->setEnabled(true);
+    mnuSaveList->setEnabled(true);
+}
+
+void frmSystemTray::updateRightMenu()
+{
+    const int state = mainWindowState();
+    mnuRestore->setEnabled(state != 0);
+    mnuMaximize->setEnabled(state != 2);
+    mnuMinimize->setEnabled(state != 1);
+    mnuExit->setEnabled(true);
+    mnuAbout->setEnabled(true);
+}
+
+void frmSystemTray::popUp(QMenu* menu)
+{
+    menu->popup(QCursor::pos());
+}
+
+void frmSystemTray::Form_MouseMove(int message)
+{
+    if (!Dekora2::isLoaded())
+        return;
+    switch (message) {
+    case 0x201:
+        updateLeftMenu();
+        popUp(mnuLPopup);
+        break;
+    case 0x203: {
+        Dekora2* w = Dekora2::instance();
+        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        break;
+    }
+    case 0x204:
+        updateRightMenu();
+        popUp(mnuPopUpSys);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace vv

@@ -1,0 +1,69 @@
+#pragma once
+// frmSystemTray: the hidden window that owns the tray icon and its two pop-up menus. The left
+// button's menu drives the picture list and the slide show, the right button's the main window;
+// a double click brings the main window back, maximised. Without a tray host there is no icon,
+// and the main window is then not hidden when it is minimised.
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace vv {
+
+class frmSystemTray : public QWidget {
+    Q_OBJECT
+public:
+    static frmSystemTray* instance();
+    static bool isLoaded();
+    // Removes the tray icon and the window.
+    static void unload();
+    // True while the icon is shown in a tray.
+    static bool iconShown();
+
+    // The tip the icon shows.
+    static QString tipText() { return QStringLiteral("Morvane-Software Vistrel-View 2001"); }
+
+    // Adds the icon (each activation adds it again; start-up activates the window once).
+    void Form_Activate();
+    // The icon's mouse messages, numbered as the old notification area sent them:
+    // 0x201 left button down (left menu), 0x203 left double click (main window back, maximised),
+    // 0x204 right button down (right menu); anything else does nothing.
+    void Form_MouseMove(int message);
+    // The menus' enabled states, as each pop-up sets them before it shows.
+    void updateLeftMenu();
+    void updateRightMenu();
+
+    QSystemTrayIcon* trayIcon = nullptr;
+
+    QMenu* mnuLPopup = nullptr;     // "Pop Up Menu Left"
+    QAction* mnuLoadList = nullptr;
+    QAction* mnuSaveList = nullptr;
+    QAction* mnuFullScreenSlideShow = nullptr;
+    QAction* mnuSlideShowInterval = nullptr;
+    QAction* mnuPreviousImage = nullptr;
+    QAction* mnuNextImage = nullptr;
+
+    QMenu* mnuPopUpSys = nullptr;   // "Pop Up Menu Right"
+    QAction* mnuRestore = nullptr;
+    QAction* mnuMaximize = nullptr;
+    QAction* mnuMinimize = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuAbout = nullptr;
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    frmSystemTray();
+    ~frmSystemTray() override;
+    void buildMenus();
+    void popUp(QMenu* menu);
+    QTimer* leftClick_ = nullptr;   // waits out a possible double click before the left menu
+};
+
+// The main window's state as the tray menus read it: 0 normal, 1 minimised, 2 maximised.
+int mainWindowState();
+
+} // namespace vv

@@ -1,0 +1,69 @@
+#pragma once
+// The main window with the desktop layer installed, and a display list of small pictures.
+#include "ControlStates.h"
+#include "Dekora2.h"
+#include "Desktop.h"
+#include "DesktopHooks.h"
+#include "ListBox.h"
+#include "SlideShow.h"
+#include "platform/InputBox.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace vvtest {
+
+struct DesktopTest : ::testing::Test {
+    QTemporaryDir dir;
+    vv::Dekora2* w = nullptr;
+
+    void SetUp() override
+    {
+        w = vv::Dekora2::instance();
+        vv::installDesktop(w);
+        w->show();
+    }
+    void TearDown() override { vv::platform::setInputHandler(nullptr); }
+
+    QString picture(const QString& name, int width = 64, int height = 48, QColor colour = QColor())
+    {
+        const QString path = dir.filePath(name);
+        QImage img(width, height, QImage::Format_RGB32);
+        img.fill(colour.isValid() ? colour : QColor::fromHsv(int(qHash(name) % 360), 200, 200));
+        EXPECT_TRUE(img.save(path));
+        return path;
+    }
+    // Fills the display list with n pictures p1.png .. pn.png and shows the first.
+    QStringList fillDisplay(int n)
+    {
+        QStringList paths;
+        for (int i = 1; i <= n; ++i)
+            paths << picture(QStringLiteral("p%1.png").arg(i));
+        fillDisplay(paths);
+        return paths;
+    }
+    void fillDisplay(const QStringList& paths)
+    {
+        for (const QString& p : paths)
+            w->LstRight->addItem(p);
+        w->lblCount->setText(QString::number(w->LstRight->count()));
+        w->LstRight->setCurrentRow(0);
+        vv::UpdateControlStates();
+    }
+    int currentRow() const { return w->LstRight->listIndex(); }
+
+    QAction* item(const char* name) const { return w->menus.action(QString::fromLatin1(name)); }
+    bool checked(const char* name) const { return w->menus.checked(QString::fromLatin1(name)); }
+    QString caption(const char* name) const { return item(name)->text(); }
+    // A click on a menu item, as the user makes it.
+    void click(const char* name) const { item(name)->trigger(); }
+
+    vv::SlideShow* show() const { return vv::SlideShow::instance(); }
+    QTimer* timer() const { return show()->tmrSlideShow; }
+};
+
+} // namespace vvtest

@@ -1,0 +1,187 @@
+// The tray window's menus, their states and their commands, on a platform without a tray.
+#include "DesktopFixture.h"
+#include "PictureDisplay.h"
+#include "frmSlideShowFullScreen.h"
+#include "frmSystemTray.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+using namespace vv;
+using vvtest::DesktopTest;
+
+namespace {
+
+struct TrayTest : DesktopTest {
+    frmSystemTray* tray() const { return frmSystemTray::instance(); }
+    static QStringList captions(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(TrayTest, MenusHoldTheirItemsInOrder)
+{
+    EXPECT_EQ(captions(tray()->mnuLPopup), (QStringList{"&Load List", "&Save List", "-", "&Run Full Screen Slide Show",
+                                                        "Slide Show &Time Interval", "-", "&Previous Image", "&Next Image"}));
+    EXPECT_EQ(captions(tray()->mnuPopUpSys),
+              (QStringList{"&Restore", "Ma&ximize", "Mi&nimize", "&Exit", "-", "&About"}));
+}
+
+TEST_F(TrayTest, LeftMenuGreysThePictureItemsWhileTheListIsEmpty)
+{
+    tray()->updateLeftMenu();
+    EXPECT_TRUE(tray()->mnuLoadList->isEnabled());
+    EXPECT_TRUE(tray()->mnuSaveList->isEnabled());
+    for (QAction* a : {tray()->mnuFullScreenSlideShow, tray()->mnuSlideShowInterval, tray()->mnuPreviousImage, tray()->mnuNextImage})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+
+    fillDisplay(1);
+    tray()->Form_MouseMove(0x201); // left button down: states, then the menu
+    for (QAction* a : {tray()->mnuFullScreenSlideShow, tray()->mnuSlideShowInterval, tray()->mnuPreviousImage, tray()->mnuNextImage})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(tray()->mnuLPopup->isVisible());
+    tray()->mnuLPopup->close();
+
+    // The count is read from the count label's caption.
+    w->lblCount->setText(QStringLiteral("0"));
+    tray()->updateLeftMenu();
+    EXPECT_FALSE(tray()->mnuNextImage->isEnabled());
+}
+
+TEST_F(TrayTest, RightMenuGreysTheMainWindowsPresentState)
+{
+    const struct {
+        Qt::WindowState state;
+        bool restore, maximize, minimize;
+    } cases[] = {
+        {Qt::WindowNoState, false, true, true},
+        {Qt::WindowMaximized, true, false, true},
+        {Qt::WindowMinimized, true, true, false},
+    };
+    for (const auto& c : cases) {
+        w->setWindowState(c.state);
+        tray()->updateRightMenu();
+        EXPECT_EQ(tray()->mnuRestore->isEnabled(), c.restore) << int(c.state);
+        EXPECT_EQ(tray()->mnuMaximize->isEnabled(), c.maximize) << int(c.state);
+        EXPECT_EQ(tray()->mnuMinimize->isEnabled(), c.minimize) << int(c.state);
+        EXPECT_TRUE(tray()->mnuExit->isEnabled());
+        EXPECT_TRUE(tray()->mnuAbout->isEnabled());
+    }
+}
+
+TEST_F(TrayTest, RightMenuCommandsSetTheMainWindowsState)
+{
+    tray()->mnuMaximize->trigger();
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_TRUE(w->isVisible());
+    tray()->mnuRestore->trigger();
+    EXPECT_FALSE(w->isMaximized());
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+    tray()->mnuMinimize->trigger();
+    EXPECT_TRUE(w->isMinimized());
+    // No tray here: the window is not hidden, or nothing could bring it back.
+    EXPECT_FALSE(frmSystemTray::iconShown());
+    EXPECT_FALSE(desktop::callTrayIconShown());
+    EXPECT_FALSE(w->hideWhenMinimised());
+    EXPECT_TRUE(w->isVisible());
+    tray()->mnuRestore->trigger();
+    EXPECT_FALSE(w->isMinimized());
+}
+
+TEST_F(TrayTest, DoubleClickBringsAHiddenMainWindowBackMaximised)
+{
+    w->setWindowState(Qt::WindowMinimized);
+    w->hide();
+    tray()->Form_MouseMove(0x203);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_FALSE(w->isMinimized());
+}
+
+TEST_F(TrayTest, OtherMessagesDoNothing)
+{
+    w->showNormal();
+    for (int message : {0x200, 0x202, 0x205, 0x206, 0})
+        tray()->Form_MouseMove(message);
+    EXPECT_FALSE(tray()->mnuLPopup->isVisible());
+    EXPECT_FALSE(tray()->mnuPopUpSys->isVisible());
+    EXPECT_FALSE(w->isMaximized());
+}
+
+TEST_F(TrayTest, LeftMenuCommandsDriveTheListAndTheShow)
+{
+    fillDisplay(3);
+    tray()->mnuNextImage->trigger();
+    EXPECT_EQ(currentRow(), 1);
+    tray()->mnuPreviousImage->trigger();
+    tray()->mnuPreviousImage->trigger();
+    EXPECT_EQ(currentRow(), 2); // wraps to the last entry
+
+    tray()->mnuFullScreenSlideShow->trigger();
+    EXPECT_TRUE(checked("mnuSlideShowFullScreen"));
+    EXPECT_TRUE(frmSlideShowFullScreen::instance()->isVisible());
+    tray()->mnuFullScreenSlideShow->trigger(); // the same toggle stops it
+    EXPECT_FALSE(checked("mnuSlideShowFullScreen"));
+
+    int prompts = 0;
+    platform::setInputHandler([&](const platform::InputRequest&) {
+        ++prompts;
+        return QStringLiteral("6");
+    });
+    tray()->mnuSlideShowInterval->trigger();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(SlideShowInterval, 6);
+}
+
+TEST_F(TrayTest, ListAndAboutItemsRunTheirCommandsEvenWhileTheMainMenuGreysThem)
+{
+    // Unset hooks: the main window's own items run.
+    int load = 0, save = 0, about = 0;
+    QObject::connect(item("mnuFileLoad"), &QAction::triggered, [&] { ++load; });
+    QObject::connect(item("mnuFileSave"), &QAction::triggered, [&] { ++save; });
+    QObject::connect(item("mnuHelpAbout"), &QAction::triggered, [&] { ++about; });
+    ASSERT_FALSE(item("mnuFileSave")->isEnabled()); // greyed with an empty list
+    tray()->updateLeftMenu();
+    tray()->mnuLoadList->trigger();
+    tray()->mnuSaveList->trigger();
+    tray()->mnuAbout->trigger();
+    EXPECT_EQ(load, 1);
+    EXPECT_EQ(save, 1);
+    EXPECT_EQ(about, 1);
+
+    // Set hooks take their place.
+    QStringList ran;
+    desktop::loadStandardListHook = [&] { ran << "load"; };
+    desktop::saveSettingsAndListHook = [&] { ran << "save"; };
+    desktop::showAboutBoxHook = [&] { ran << "about"; };
+    tray()->mnuLoadList->trigger();
+    tray()->mnuSaveList->trigger();
+    tray()->mnuAbout->trigger();
+    EXPECT_EQ(ran, (QStringList{"load", "save", "about"}));
+    EXPECT_EQ(load, 1);
+    desktop::loadStandardListHook = nullptr;
+    desktop::saveSettingsAndListHook = nullptr;
+    desktop::showAboutBoxHook = nullptr;
+}
+
+TEST_F(TrayTest, TheIconCarriesTheTipAndTheProgramsIcon)
+{
+    desktop::callShowTrayWindow();
+    ASSERT_TRUE(tray()->trayIcon);
+    EXPECT_EQ(tray()->trayIcon->toolTip(), QStringLiteral("Morvane-Software Vistrel-View 2001"));
+    EXPECT_FALSE(tray()->trayIcon->icon().isNull());
+    desktop::callHideTrayWindow();
+    EXPECT_FALSE(tray()->isVisible());
+    EXPECT_TRUE(frmSystemTray::isLoaded()); // the icon stays after the window hides
+
+    desktop::callRemoveTrayIcon();
+    EXPECT_FALSE(frmSystemTray::isLoaded());
+    desktop::callRemoveTrayIcon(); // a second removal does nothing
+}

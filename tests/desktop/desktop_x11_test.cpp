@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
@@ -23,6 +24,13 @@ namespace {
 
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
+
+// The program under test, and the name its windows carry in their class hint.
+const QString kProgram = QStringLiteral(VV_DESKTOP_PROGRAM);
+QByteArray programName()
+{
+    return QFileInfo(kProgram).fileName().toLocal8Bit();
+}
 
 int ignoreXErrors(Display*, XErrorEvent*)
 {
@@ -127,7 +135,7 @@ public:
         e.insert(QStringLiteral("VISTREL_VIEW_SPLASH_MS"), QStringLiteral("0"));
         program.setProcessEnvironment(e);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(VV_DESKTOP_PROBE), {picture});
+        program.start(kProgram, {picture});
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(waitFor([this] { return mainWindow() != None && isViewable(mainWindow()); }))
             << "the main window did not show";
@@ -206,7 +214,7 @@ public:
     {
         Window found = None;
         walk(root(), [&](Window w) {
-            if (found == None && windowName(w) == name && resName(w) == "desktop_probe")
+            if (found == None && windowName(w) == name && resName(w) == programName())
                 found = w;
         });
         return found;
@@ -222,7 +230,7 @@ public:
             if (icon != None || resName(w, true).compare("trayer", Qt::CaseInsensitive) != 0)
                 return;
             walk(w, [&](Window inner) {
-                if (icon == None && inner != w && resName(inner) == "desktop_probe")
+                if (icon == None && inner != w && resName(inner) == programName())
                     icon = inner;
             });
         });
@@ -338,7 +346,7 @@ public:
         Window menu = None;
         const Window main = mainWindow();
         for (Window w : children(root()))
-            if (menu == None && resName(w) == "desktop_probe" && isViewable(w) && w != main) {
+            if (menu == None && resName(w) == programName() && isViewable(w) && w != main) {
                 const QRect g = geometry(w);
                 if (g.width() > 50 && g.width() < kScreenW && g.height() > 50)
                     menu = w;
@@ -473,7 +481,7 @@ TEST_F(DesktopX11, FullScreenShowIsBlackAroundTheFittedPictureAndEscEndsIt)
     ASSERT_TRUE(waitFor([&] {
         full = None;
         s.walk(s.root(), [&](Window w) {
-            if (full == None && s.resName(w) == "desktop_probe" && s.isViewable(w) && s.geometry(w) == QRect(0, 0, kScreenW, kScreenH))
+            if (full == None && s.resName(w) == programName() && s.isViewable(w) && s.geometry(w) == QRect(0, 0, kScreenW, kScreenH))
                 full = w;
         });
         return full != None;

@@ -1,7 +1,11 @@
 // Vistrel-View: start-up.
+#include "CatalogueFiles.h"
 #include "Dekora2.h"
 #include "Decode.h"
 #include "Startup.h"
+#include "desktop/Desktop.h"
+#include "desktop/DesktopHooks.h"
+#include "desktop/DesktopWallpaper.h"
 
 #include <QApplication>
 
@@ -10,10 +14,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Morvane-Software"));
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel-View"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vistrel-View"));
     QGuiApplication::setQuitOnLastWindowClosed(false); // only the exit procedure ends the program
     vv::initialiseCodecs(argv[0]);
     vv::installTerminationHandlers();
+
+    // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
+    vv::installDesktop(vv::Dekora2::instance());
+    vv::installWallpaperCommands();
+    vv::desktop::setWallpaperHook = [](int style) {
+        return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)
+                          : vv::SetWallpaperCentered(vv::WallpaperReport::StatusBar);
+    };
+    vv::desktop::loadStandardListHook = [] { vv::mnuFileLoad_Click(); };
+    vv::desktop::saveSettingsAndListHook = [] { vv::SaveSettingsAndList(); };
 
     const QStringList args = QCoreApplication::arguments();
     if (!vv::Dekora2::instance()->Form_Load(args.size() > 1 ? args.at(1) : QString()))

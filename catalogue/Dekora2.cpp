@@ -1,8 +1,11 @@
 #include "Dekora2.h"
 
 #include "Backgrounds.h"
+#include "CatalogueFiles.h"
 #include "Clipboard.h"
 #include "ControlStates.h"
+#include "FolderSearch.h"
+#include "desktop/DesktopHooks.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureLists.h"
@@ -127,8 +130,11 @@ void PicturePane::paintEvent(QPaintEvent*)
 
 Dekora2* Dekora2::instance()
 {
-    if (!g_main)
+    if (!g_main) {
         g_main = new Dekora2();
+        // Commands of this subsystem whose code reaches the window through its instance.
+        installCatalogueFiles();
+    }
     return g_main;
 }
 
@@ -247,6 +253,7 @@ void Dekora2::buildMenus()
 {
     menus.build(menuBar());
     auto on = [this](const char* name, std::function<void()> handler) { menus.onClick(QString::fromLatin1(name), std::move(handler)); };
+    on("mnuFileDirectory", [] { RunPictureSearch(); });
     on("mnuFileClear", [] { ClearDisplayList(); });
     on("mnuFileExit", [this] { mnuFileExit_Click(); });
     on("mnuEditCopyPictureLink", [] { CopyPictureLink(); });
@@ -262,6 +269,7 @@ void Dekora2::buildMenus()
     on("mnuPictureRemoveOne", [] { RemoveOneFromDisplayList(); });
     on("mnuPictureRemoveAll", [] { ClearDisplayList(); });
 
+    toolbarCommands.insert(QStringLiteral("Directory"), [] { RunPictureSearch(); });
     toolbarCommands.insert(QStringLiteral("Exit"), [] { ExitProgram(); });
     toolbarCommands.insert(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
     toolbarCommands.insert(QStringLiteral("Next"), [] { NextPicture(); });
@@ -317,6 +325,17 @@ void Dekora2::mnuEditStatusBar_Click()
     const bool show = !StatusBar1->isVisible();
     StatusBar1->setVisible(show);
     menus.setChecked(QStringLiteral("mnuEditStatusBar"), show);
+}
+
+void Dekora2::stopSlideShow()
+{
+    StopSlideShowRequest = true;
+    desktop::callStopSlideShow();
+}
+
+bool Dekora2::hideWhenMinimised() const
+{
+    return desktop::callTrayIconShown();
 }
 
 void Dekora2::setGradient(int index, bool clear)

@@ -75,13 +75,13 @@ public:
     void Toolbar1_ButtonClick(const QString& key);
     void zoomStep(int delta);
     void refreshFromEngine();
-    // Stops a running slide show (nothing runs until the slide show exists).
-    void stopSlideShow() {}
+    // Stops a running slide show.
+    void stopSlideShow();
     // Paints gradient 1..7, or clears the drawing (index 0 with clear).
     void setGradient(int index, bool clear);
     void setAlternateBackground(const QImage& picture);
     // Where minimising hides the window: only while a tray icon can bring it back.
-    bool hideWhenMinimised() const { return false; }
+    bool hideWhenMinimised() const;
 
     // Outer size of the window in twips: the client area plus fixed frame constants.
     int outerWidthTwips() const;

@@ -9,7 +9,9 @@ ListBox::ListBox(QWidget* parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Always present: a bar that comes and goes with the range changes the viewport, which lays
+    // the view out again and changes the range back, without end.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideNone);
     setBackColor(qRgb(0xC0, 0xC0, 0xFF));

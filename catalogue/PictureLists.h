@@ -1,10 +1,10 @@
 #pragma once
 // Moving paths between the selection list and the display list, and within the display list.
+#include "ListFile.h" // kMaxListEntries: a list holds at most 32767 entries
+
 #include <QString>
 
 namespace vv {
-
-inline constexpr int kMaxListEntries = 32767;
 
 void ClearDisplayList();
 void RemoveOneFromDisplayList();

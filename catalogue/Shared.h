@@ -13,5 +13,7 @@ inline int CurrentIndex = 0;            // 1-based position of the shown picture
 inline int ImageWidth = 0;              // after DrawPicture: the shown (zoomed, fitted) size
 inline int ImageHeight = 0;
 inline float ColorDepth = 0;
+inline int SlideShowInterval = 0;       // seconds, 1..30; 0 means 15
+inline bool StopSlideShowRequest = false;
 
 } // namespace vv

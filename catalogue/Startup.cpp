@@ -1,6 +1,10 @@
 #include "Startup.h"
 
+#include "CatalogueFiles.h"
 #include "ControlStates.h"
+#include "DirectoryDialog.h"
+#include "SearchProgress.h"
+#include "desktop/DesktopHooks.h"
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "EngineWindow.h"
@@ -98,6 +102,9 @@ bool Dekora2::Form_Load(const QString& commandLine)
                          + QStringLiteral("Your pictures on your desktop"));
     hide();
     checkjpg::instance(); // the hidden engine window
+    SelectPictureDirectoryForm::instance();
+    LoadSettings();
+    desktop::callShowTrayWindow(); // its first showing adds the tray icon
 
     // The window starts maximised; a window manager may ignore that, so it starts at the size of
     // the screen's available area as well.
@@ -113,6 +120,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
         QTimer::singleShot(int(remaining), &wait, &QEventLoop::quit);
         wait.exec();
     }
+    desktop::callHideTrayWindow(); // the icon stays
     return true;
 }
 
@@ -145,8 +153,8 @@ bool exitRequested()
 void EndProcessNow()
 {
     g_exitRequested = true;
-    // No tray icon exists yet in this build; the process ends through the event loop so that
-    // the single-instance lock is released.
+    desktop::callRemoveTrayIcon();
+    // The process ends through the event loop, so that the single-instance lock is released.
     QCoreApplication::exit(0);
 }
 
@@ -157,8 +165,11 @@ void ExitProgram()
         return; // runs once to its end, even when reached again from a nested event loop
     running = true;
     g_exitRequested = true;
-    SavingSettings = false;
+    SaveSettingsAndList(); // a file that cannot be written is reported; the exit goes on
+    desktop::callRemoveTrayIcon();
     checkjpg::unload();
+    frmlocatefiles::unload();
+    SelectPictureDirectoryForm::unload();
     Dekora2::unload();
     QCoreApplication::exit(0);
 }

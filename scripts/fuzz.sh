@@ -5,10 +5,11 @@
 #     --seed-corpus   add the small committed fixtures to fuzz/corpus/<target>/ first
 #     --replay        run every corpus file once (what CI does)
 #     --short N       fuzz each target for N seconds with a fixed seed (-seed=1)
+#     --runs N        fuzz each target for N inputs with the fixed seed (the same inputs everywhere)
 #     --merge         after fuzzing, merge the finds that add coverage into fuzz/corpus/<target>/
 #     --build DIR     build folder (default: build-fuzz under the repository root)
 #
-# CI: scripts/fuzz.sh --replay --short 15. Long runs: scripts/fuzz.sh --short 3600 --merge pic.
+# CI: scripts/fuzz.sh --replay --runs 3000. Long runs: scripts/fuzz.sh --short 3600 --merge pic.
 # Crashes, leaks and timeouts are left in <build>/artifacts/<target>/ and make the exit code 1;
 # a real one becomes a fixture in tests/fixtures/crashes/ (the robustness test replays those).
 set -euo pipefail
@@ -16,13 +17,14 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build-fuzz"
 all_targets=(table iff msp pic img emf gem)
-seed_corpus=0 replay=0 seconds=0 merge=0 targets=()
+seed_corpus=0 replay=0 seconds=0 runs=0 merge=0 targets=()
 
 while [ $# -gt 0 ]; do
     case "$1" in
         --seed-corpus) seed_corpus=1 ;;
         --replay) replay=1 ;;
         --short) seconds=${2:?--short needs a number of seconds}; shift ;;
+        --runs) runs=${2:?--runs needs a number of inputs}; shift ;;
         --merge) merge=1 ;;
         --build) build=${2:?--build needs a folder}; shift ;;
         -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
@@ -33,6 +35,7 @@ while [ $# -gt 0 ]; do
 done
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 case "$seconds" in (*[!0-9]*|'') echo "fuzz.sh: --short takes whole seconds" >&2; exit 2 ;; esac
+case "$runs" in (*[!0-9]*|'') echo "fuzz.sh: --runs takes a whole number" >&2; exit 2 ;; esac
 
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -74,12 +77,15 @@ for t in "${targets[@]}"; do
         "$bin" "${limits[@]}" -runs=0 -artifact_prefix="$artifacts/" "$corpus" \
             >"$artifacts/replay.log" 2>&1 || { status=1; summary "$artifacts/replay.log"; }
     fi
-    if [ "$seconds" -gt 0 ]; then
+    if [ "$seconds" -gt 0 ] || [ "$runs" -gt 0 ]; then
+        # A fixed number of inputs with the fixed seed tries the same inputs on every machine;
+        # a time bound tries as many as the machine's speed allows.
+        if [ "$runs" -gt 0 ]; then bound=(-runs="$runs"); what="$runs inputs"; else bound=(-max_total_time="$seconds"); what="${seconds}s"; fi
         # New finds go to a scratch folder; the committed corpus changes only through --merge.
         finds="$build/finds/$t"
         rm -rf "$finds" && mkdir -p "$finds"
-        echo "== fuzz $t for ${seconds}s"
-        if "$bin" "${limits[@]}" -seed=1 -max_total_time="$seconds" -print_final_stats=1 \
+        echo "== fuzz $t for $what"
+        if "$bin" "${limits[@]}" -seed=1 "${bound[@]}" -print_final_stats=1 \
             -artifact_prefix="$artifacts/" "$finds" "$corpus" >"$artifacts/fuzz.log" 2>&1; then
             grep -E '^stat::(number_of_executed_units|new_units_added)' "$artifacts/fuzz.log" | tr '\n' ' '; echo
         else

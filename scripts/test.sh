@@ -15,5 +15,5 @@ if [[ -x scripts/sanitize.sh ]]; then
   scripts/sanitize.sh build-asan
 fi
 if [[ -x scripts/fuzz.sh ]]; then
-  scripts/fuzz.sh --replay --short 10
+  scripts/fuzz.sh --replay --runs 3000
 fi

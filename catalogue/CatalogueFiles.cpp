@@ -1,0 +1,184 @@
+#include "CatalogueFiles.h"
+
+#include "Backgrounds.h"
+#include "ControlStates.h"
+#include "Dekora2.h"
+#include "ListBox.h"
+#include "ListFile.h"
+#include "Paths.h"
+#include "PictureLists.h"
+#include "SettingsFile.h"
+#include "Shared.h"
+#include "Startup.h"
+#include "Toolbar.h"
+#include "platform/Dialogs.h"
+#include "platform/FileDialog.h"
+#include "platform/Yield.h"
+#include "preferences/PreferenceValues.h"
+
+#include <QImageReader>
+#include <QLabel>
+
+namespace vv {
+
+namespace {
+
+Dekora2* win()
+{
+    return Dekora2::instance();
+}
+
+void tell(const QStringList& messages)
+{
+    for (const QString& m : messages)
+        platform::messageBox(Dekora2::isLoaded() ? win() : nullptr, {m, QMessageBox::Warning, QMessageBox::Ok});
+}
+
+PictureList displayList()
+{
+    PictureList list;
+    for (int i = 0; i < win()->LstRight->count(); ++i)
+        list.entries << win()->LstRight->item(i)->text();
+    list.currentIndex = CurrentIndex;
+    return list;
+}
+
+// The common reader: entries appended to the display list, the count label kept in step.
+int readIntoDisplayList(const QString& path)
+{
+    const ListLoadResult loaded = loadListFile(path, 0);
+    if (!loaded.fileFound || !loaded.read.headerFound)
+        return 0;
+    Dekora2* w = win();
+    const PictureList& list = loaded.read.list;
+    const int room = kMaxListEntries - w->LstRight->count();
+    const QStringList entries = list.entries.mid(0, std::max(0, room));
+    {
+        // Appending does not change the selection; the entries go in as one batch.
+        const QSignalBlocker quiet(w->LstRight);
+        w->LstRight->addItems(entries);
+    }
+    w->lblCount->setText(QString::number(countLabelValue() + int(entries.size())));
+    CurrentIndex = list.currentIndex;
+    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    return loaded.read.NumPictures;
+}
+
+void selectStoredPicture(int numPictures)
+{
+    Dekora2* w = win();
+    OpenedFromCommandLine = false;
+    if (numPictures <= 0 || w->LstRight->count() == 0)
+        return;
+    if (CurrentIndex < 1)
+        CurrentIndex = 1;
+    if (CurrentIndex > w->LstRight->count())
+        return;
+    w->LstRight->setCurrentRow(CurrentIndex - 1); // the selection shows the picture
+    CurrentFile = w->LstRight->selectedText();
+    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    UpdateControlStates();
+}
+
+int lastNumPictures = 0;
+
+} // namespace
+
+void LoadSettings()
+{
+    PreferenceValues& values = preferenceValues();
+    const SettingsLoadResult loaded = loadSettingsFile(settingsFilePath(GetAppPath()), SettingsData());
+    if (!loaded.fileFound)
+        return;
+    loaded.values.applyTo(values);
+    ViewMode = loaded.values.ViewMode;
+    SlideShowInterval = loaded.values.SlideShowInterval;
+    Dekora2* w = win();
+    for (int row = 0; row < kToolbarButtonCount; ++row)
+        w->Toolbar1->setButtonVisible(row + 1, values.List1[size_t(row)]);
+    values.cmdMenuSelectEnabled = values.chkMenuAltBackground == 1;
+    if (values.chkMenuAltBackground == 1) {
+        const QString picture = GetAppPath() + kMenuBackgroundFileName;
+        if (FileExists(picture))
+            w->setAlternateBackground(QImageReader(picture).read());
+    }
+    if (loaded.report.colorMnuApplied)
+        ApplyMenuColor(loaded.values.ColorMNU);
+}
+
+void SaveSettingsAndList()
+{
+    const SettingsData data = SettingsData::fromPreferences(preferenceValues(), ViewMode, ColorMNU, SlideShowInterval);
+    const SaveSettingsAndListResult result =
+        saveSettingsAndListFiles(GetAppPath(), data, OpenedFromCommandLine, displayList());
+    SavingSettings = false;
+    tell(result.messages());
+}
+
+void LoadPictureList()
+{
+    lastNumPictures = 0;
+    const QString path = standardListPath(GetAppPath());
+    if (!FileExists(path))
+        return;
+    lastNumPictures = readIntoDisplayList(path);
+}
+
+void LoadUserList(const QString& fileName)
+{
+    ClearDisplayList();
+    lastNumPictures = readIntoDisplayList(fileName);
+}
+
+void mnuFileLoad_Click()
+{
+    ClearDisplayList();
+    LoadPictureList();
+    selectStoredPicture(lastNumPictures);
+}
+
+void mnuFileLoadAs_Click()
+{
+    platform::FileDialogRequest request;
+    request.title = kLoadListDialogTitle;
+    request.filters = {kListDialogNameFilter};
+    request.defaultSuffix = kListDialogDefaultExt;
+    const platform::FileDialogAnswer answer = platform::showFileDialog(win(), request);
+    if (!userListLoadAccepted(answer.accepted, answer.fileName, answer.filterIndex) || !FileExists(answer.fileName))
+        return;
+    LoadUserList(answer.fileName);
+    selectStoredPicture(lastNumPictures);
+}
+
+void mnuFileSaveAs_Click()
+{
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.title = kSaveListDialogTitle;
+    request.filters = {kListDialogNameFilter};
+    request.defaultSuffix = kListDialogDefaultExt;
+    request.fileName = kSaveListDialogFileName;
+    const platform::FileDialogAnswer answer = platform::showFileDialog(win(), request);
+    if (!userListSaveAccepted(answer.accepted, answer.filterIndex, win()->LstRight->count()))
+        return;
+    tell(saveListFile(answer.fileName, displayList()).messages());
+}
+
+void mnuFileSave_Click()
+{
+    SaveSettingsAndList();
+}
+
+void installCatalogueFiles()
+{
+    Dekora2* w = win();
+    MenuTree& m = w->menus;
+    m.onClick(QStringLiteral("mnuFileSave"), [] { mnuFileSave_Click(); });
+    m.onClick(QStringLiteral("mnuFileLoad"), [] { mnuFileLoad_Click(); });
+    m.onClick(QStringLiteral("mnuFileSaveAs"), [] { mnuFileSaveAs_Click(); });
+    m.onClick(QStringLiteral("mnuFileLoadAs"), [] { mnuFileLoadAs_Click(); });
+    w->toolbarCommands.insert(QStringLiteral("Load"), [] { mnuFileLoad_Click(); });
+    w->toolbarCommands.insert(QStringLiteral("Save"), [] { SaveSettingsAndList(); });
+}
+
+} // namespace vv

@@ -36,7 +36,7 @@ checkjpg::checkjpg()
     auto* layout = new QVBoxLayout(this);
     Picture1 = new ImageEngine(this);
     Probe = new ImageEngine(this);
-    Gvbox2 = new ImageEngine(this);
+    Batch = new ImageEngine(this);
     // The probe only previews (150 pixels at most) and measures: a reduced decode is enough.
     Probe->setDecodeHint(QSize(200, 200));
     for (auto*& label : Label1) {
@@ -45,7 +45,7 @@ checkjpg::checkjpg()
     }
     layout->addWidget(Picture1, 1);
     Probe->hide();
-    Gvbox2->hide();
+    Batch->hide();
     connect(Picture1, &ImageEngine::Change, this, &checkjpg::Picture1_Change);
 }
 

@@ -2,7 +2,7 @@
 // checkjpg: the hidden window that owns the shared engine instances.
 //   Picture1: the shown picture and its edits, zoom, saves, wallpaper, full screen (the view);
 //   Probe:    directory preview, statistics scan, properties window, so they never disturb the view;
-//   Gvbox2:   batch conversion and the thumbnail cells.
+//   Batch:    batch conversion and the thumbnail cells.
 #include "ImageEngine.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@ public:
 
     ImageEngine* Picture1 = nullptr;
     ImageEngine* Probe = nullptr;
-    ImageEngine* Gvbox2 = nullptr;
+    ImageEngine* Batch = nullptr;
     QLabel* Label1[3] = {};
     QImage imgEmpty; // the picture of an empty thumbnail cell
 

@@ -115,7 +115,7 @@ const std::vector<MenuRow>& menuRows()
         {"mnuHelp", "mnuHelpDownloadLatestVersion", "&Download Latest Version of Vistrel-View", 0, false, V, E, false, false},
         {"mnuHelp", "mnuHelpPictureLibrary", "Visit Morvane-Software Photo Library", 0, false, V, E, false, false},
 
-        {"", "mnusg", "Show GVBOX", 0, false, H, E, false, false},
+        {"", "mnusg", "Show Image Engine", 0, false, H, E, false, false},
     };
     return rows;
 }

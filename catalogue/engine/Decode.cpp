@@ -1,66 +1,155 @@
 #include "Decode.h"
 
 #include "Codec.h"
+#include "codecs/CodecList.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QImageReader>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vv {
 
 namespace {
 
-// Maps the file read-only; falls back to reading it when mapping is refused (pipes are
-// refused earlier: only regular files are opened).
-class MappedFile {
+// A read buffer. Each thread keeps its last one for its next file (up to kKeptBuffer bytes):
+// on the virtual machines we measured, the first touch of fresh memory costs more than the
+// read into it.
+struct ReadBuffer {
+    std::unique_ptr<uint8_t[]> data;
+    std::size_t capacity = 0;
+};
+constexpr std::size_t kKeptBuffer = std::size_t(4) << 20;
+thread_local ReadBuffer t_spareBuffer;
+
+// A regular file, opened for plain reads. Reading a header's worth of bytes costs a few
+// hundredths of a millisecond; mapping the file, touching it and unmapping it again costs ten
+// times that (the unmapping interrupts every core the process runs on), which over a folder of
+// thousands of files is most of the time measuring takes. Files too large for the kept
+// buffer are mapped.
+class FileSource {
 public:
+    FileSource() : buffer_(std::exchange(t_spareBuffer, {})) {}
+    ~FileSource()
+    {
+        if (mapped_)
+            munmap(mapped_, mappedSize_);
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (buffer_.capacity <= kKeptBuffer && buffer_.capacity > t_spareBuffer.capacity)
+            t_spareBuffer = std::exchange(buffer_, {});
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
     bool open(const QString& path, QString* error)
     {
-        QFileInfo fi(path);
-        if (!fi.exists() || !fi.isFile()) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        // Checked before opening: opening a pipe or a device may block or have side effects.
+        // (Should the path change in between, O_NONBLOCK keeps a pipe from blocking, and a read
+        // that comes up short fails.)
+        if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
             if (error) *error = QStringLiteral("not a file");
             return false;
         }
-        file_.setFileName(path);
-        if (!file_.open(QIODevice::ReadOnly)) {
-            if (error) *error = file_.errorString();
+        do {
+            fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        } while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0) {
+            if (error) *error = qt_error_string(errno);
             return false;
         }
-        bytes_.path = path;
-        bytes_.suffix = fi.suffix().toLower();
-        const qint64 size = file_.size();
-        if (size <= 0) {
+        if (st.st_size <= 0) {
             if (error) *error = QStringLiteral("empty file");
             return false;
         }
-        if (uchar* p = file_.map(0, size)) {
-            bytes_.data = p;
-            bytes_.size = std::size_t(size);
-            return true;
-        }
-        buffer_ = file_.readAll();
-        if (buffer_.size() != size) {
-            if (error) *error = file_.errorString();
-            return false;
-        }
-        bytes_.data = reinterpret_cast<const uint8_t*>(buffer_.constData());
-        bytes_.size = std::size_t(buffer_.size());
+        fileSize_ = std::size_t(st.st_size);
+        bytes_.path = path;
+        bytes_.suffix = QFileInfo(path).suffix().toLower();
         return true;
     }
+
+    bool whole() const { return bytes_.size == fileSize_; }
+
+    // The first `limit` bytes (all of a smaller file).
+    bool readStart(std::size_t limit, QString* error) { return readFirst(std::min(limit, fileSize_), error); }
+
+    // The whole file: read into the thread's buffer when it fits there, otherwise mapped (a
+    // new buffer that large would cost more in first touches than the mapping does).
+    bool readWhole(QString* error)
+    {
+        if (whole())
+            return true;
+        if (fileSize_ > kKeptBuffer) {
+            void* p = mmap(nullptr, fileSize_, PROT_READ, MAP_PRIVATE, fd_, 0);
+            if (p != MAP_FAILED) {
+                mapped_ = p;
+                mappedSize_ = fileSize_;
+                bytes_.data = static_cast<const uint8_t*>(p);
+                bytes_.size = fileSize_;
+                return true;
+            }
+        }
+        return readFirst(fileSize_, error);
+    }
+
     const FileBytes& bytes() const { return bytes_; }
 
 private:
-    QFile file_;
-    QByteArray buffer_;
+    // Makes the first n bytes of the file available, keeping what was read already.
+    bool readFirst(std::size_t n, QString* error)
+    {
+        std::size_t done = bytes_.data && bytes_.data == buffer_.data.get() ? bytes_.size : 0;
+        if (n > buffer_.capacity) {
+            ReadBuffer grown{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n]), n};
+            if (!grown.data) {
+                if (error) *error = QStringLiteral("out of memory");
+                return false;
+            }
+            if (done > 0)
+                std::memcpy(grown.data.get(), buffer_.data.get(), done);
+            buffer_ = std::move(grown);
+        }
+        while (done < n) {
+            const ssize_t got = ::pread(fd_, buffer_.data.get() + done, n - done, off_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                // A read error, or the file got shorter since it was opened.
+                if (error) *error = got < 0 ? qt_error_string(errno) : QStringLiteral("the file changed while it was read");
+                return false;
+            }
+            done += std::size_t(got);
+        }
+        bytes_.data = buffer_.data.get();
+        bytes_.size = n;
+        return true;
+    }
+
+    int fd_ = -1;
+    std::size_t fileSize_ = 0;
+    ReadBuffer buffer_;
+    void* mapped_ = nullptr;
+    std::size_t mappedSize_ = 0;
     FileBytes bytes_;
 };
 
 struct CacheKey {
     QString path;
     qint64 size = -1;
-    QDateTime mtime;
+    qint64 mtime = 0; // nanoseconds (from stat: a QDateTime would load the time zone data)
     QSize cover;
     JpegDecodeOptions jpeg;
     bool operator==(const CacheKey&) const = default;
@@ -72,8 +161,10 @@ Decoded g_cacheValue;
 
 CacheKey keyFor(const QString& path, const DecodeRequest& request)
 {
-    QFileInfo fi(path);
-    return CacheKey{fi.absoluteFilePath(), fi.size(), fi.lastModified(), request.cover, request.jpeg};
+    struct stat st {};
+    const bool known = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return CacheKey{QFileInfo(path).absoluteFilePath(), known ? qint64(st.st_size) : -1,
+                    known ? qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec : 0, request.cover, request.jpeg};
 }
 
 ImageInfo measureOne(const FileBytes& bytes, QString* error)
@@ -132,9 +223,8 @@ bool bytesFor(const uint8_t* data, size_t size, const QString& suffixHint, FileB
     return true;
 }
 
-} // namespace
-
-const Codec* chooseCodec(const FileBytes& file)
+// The codec that claims the file best (the highest score; ties go to the earlier entry).
+const Codec* chooseScored(const FileBytes& file, int* scoreOut)
 {
     const Codec* best = nullptr;
     int bestScore = NotMine;
@@ -145,14 +235,57 @@ const Codec* chooseCodec(const FileBytes& file)
             bestScore = score;
         }
     }
+    if (scoreOut)
+        *scoreOut = bestScore;
     return best;
+}
+
+// How much of a file measuring reads first.
+constexpr std::size_t kMeasureStart = 64 * 1024;
+
+// The codecs for which the start of a file decides as the whole file would. Each one claims a
+// file by a signature in its first bytes, and its measure reads a header that either lies wholly
+// in the start, giving the whole file's answer, or runs past it and fails; nothing either reads
+// depends on the file's length once the file is longer than the start. Every codec before one
+// of these in the table decides from its first bytes too, or wants a first byte of its own
+// (ICO and CUR: 0), so a signature such a codec finds in the start makes it the whole file's
+// choice: later codecs can at most tie, and ties go to the earlier entry. Not TIF (libtiff
+// reads a directory wherever the file puts it, often at its end), nor any codec that scores
+// less than a signature. tests/engine/filereading_test.cpp holds every fixture to this.
+bool startDecides(const Codec* codec)
+{
+    return codec == &kJpgCodec || codec == &kPngCodec || codec == &kGifCodec || codec == &kBmpCodec
+        || codec == &kPnmCodec || codec == &kPcxCodec;
+}
+
+} // namespace
+
+const Codec* chooseCodec(const FileBytes& file)
+{
+    return chooseScored(file, nullptr);
 }
 
 ImageInfo measureFile(const QString& path, QString* error)
 {
-    MappedFile file;
-    if (!file.open(path, error))
+    FileSource file;
+    if (!file.open(path, error) || !file.readStart(kMeasureStart, error))
         return {};
+    if (!file.whole()) {
+        // Most files are claimed and measured from their first bytes alone; the rest, and any
+        // file whose header reaches further, get the whole file, as a small file does.
+        int score = NotMine;
+        const Codec* codec = chooseScored(file.bytes(), &score);
+        if (codec && score == Signature && startDecides(codec)) {
+            ImageInfo info;
+            if (codec->measure(file.bytes(), info) && info.isValid()) {
+                if (info.format.isEmpty())
+                    info.format = codec->name;
+                return info;
+            }
+        }
+        if (!file.readWhole(error))
+            return {};
+    }
     return measureOne(file.bytes(), error);
 }
 
@@ -172,8 +305,8 @@ Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* e
         if (key == g_cacheKey && !g_cacheValue.image.isNull())
             return g_cacheValue;
     }
-    MappedFile file;
-    if (!file.open(path, error))
+    FileSource file;
+    if (!file.open(path, error) || !file.readWhole(error))
         return {};
     Decoded out = decodeOne(file.bytes(), request, error);
     if (out.image.isNull())

@@ -26,8 +26,8 @@ Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint,
 // Forgets the kept decode (tests, and callers that edit a file in place).
 void clearDecodeCache();
 
-// Once per process, before any thread: sets up the libraries the codecs use
-// (GraphicsMagick locked down, QImageReader's allocation limit).
+// Once per process, before any thread: sets QImageReader's allocation limit and remembers argv0
+// for GraphicsMagick, which is loaded, started and locked down on its first use.
 void initialiseCodecs(const char* argv0);
 
 } // namespace vv

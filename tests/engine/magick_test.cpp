@@ -485,6 +485,7 @@ TEST(MagickLockDown, OnlyOurCodersAndNoOutsideAccess)
 // sanitizer builds catch those themselves.)
 TEST(MagickLockDown, NoSignalHandlersInstalled)
 {
+    ASSERT_TRUE(magick::magickHasCoder("PNM")); // GraphicsMagick starts on its first use
     for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGTERM, SIGXCPU, SIGXFSZ}) {
         struct sigaction current {};
         ASSERT_EQ(sigaction(sig, nullptr, &current), 0);

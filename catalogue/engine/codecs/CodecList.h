@@ -35,7 +35,7 @@ extern const Codec kEmfCodec;   // EmfCodec.cpp
 extern const Codec kGemCodec;   // GemCodec.cpp: GEM metafile
 extern const Codec kImgCodec;   // ImgCodec.cpp: GEM raster (.IMG, and .GEM holding raster data)
 
-// Sets up GraphicsMagick once (MagickCodecs.cpp).
+// Remembers argv0 for GraphicsMagick, which starts on its first use (MagickCodecs.cpp).
 void initialiseMagick(const char* argv0);
 
 } // namespace vv

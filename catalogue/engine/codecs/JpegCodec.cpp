@@ -7,9 +7,13 @@
 #include "../PixelOps.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <cstdio> // jpeglib.h needs FILE
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -216,10 +220,58 @@ void unmapPicture(void* info)
     munmap(block, block[0]);
 }
 
+// Faults a new picture's memory in on another core while the decoder fills it. The first touch
+// of fresh memory costs a zeroed page each (on a virtual machine, as much again for the host),
+// which for a large picture comes near the cost of the decoding itself; done here, ahead of
+// the rows being written, it is off the decoder's path. MADV_POPULATE_WRITE never changes
+// what a page holds, so racing the decoder is harmless; a kernel without it (before 5.14)
+// refuses it and the decoder faults the pages in itself, as it would anyway.
+class Prefault {
+public:
+    Prefault() = default;
+    Prefault(const Prefault&) = delete;
+    Prefault& operator=(const Prefault&) = delete;
+    ~Prefault() { finish(); }
+
+    void start(uchar* begin, std::size_t bytes)
+    {
+#ifdef MADV_POPULATE_WRITE
+        finish();
+        stop_.store(false);
+        try {
+            thread_ = std::thread([this, begin, bytes] {
+                constexpr std::size_t kStep = std::size_t(2) << 20;
+                for (std::size_t done = 0; done < bytes && !stop_.load(std::memory_order_relaxed); done += kStep) {
+                    if (madvise(begin + done, std::min(kStep, bytes - done), MADV_POPULATE_WRITE) != 0)
+                        break;
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the decoder faults the pages in itself.
+        }
+#else
+        (void) begin;
+        (void) bytes;
+#endif
+    }
+
+    // Stops early (a failed decode) and waits for the thread.
+    void finish()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // A new picture. A large one gets memory of its own: page-aligned (so the library's vector code
-// may use streaming stores into it) and hinted for huge pages (touching a fresh buffer page by
-// page can cost more than decoding into it, on virtual machines above all).
-QImage newPicture(int w, int h, QImage::Format format)
+// may use streaming stores into it), hinted for huge pages, and faulted in ahead of the writer
+// when a Prefault is given.
+QImage newPicture(int w, int h, QImage::Format format, Prefault* prefault = nullptr)
 {
     constexpr qsizetype kLarge = 4 * 1024 * 1024;
     const qsizetype depth = format == QImage::Format_RGB32 ? 4 : 1;
@@ -237,30 +289,208 @@ QImage newPicture(int w, int h, QImage::Format format)
 #endif
     static_cast<std::size_t*>(p)[0] = total;
     QImage image(static_cast<uchar*>(p) + page, w, h, stride, format, unmapPicture, p);
-    if (image.isNull())
+    if (image.isNull()) {
         munmap(p, total);
+        return image;
+    }
+    if (prefault)
+        prefault->start(static_cast<uchar*>(p) + page, std::size_t(bytes));
     return image;
+}
+
+// The progress hook: ends a decode that runs too many scans, or whose picture is no longer
+// wanted (another band of it failed).
+struct Progress {
+    jpeg_progress_mgr pub{};
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+void limitScans(j_common_ptr c)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(c);
+    const auto* progress = reinterpret_cast<const Progress*>(d->progress);
+    if (d->input_scan_number > kMaxScans || (progress->cancel && progress->cancel->load(std::memory_order_relaxed))) {
+        c->err->msg_code = JERR_NOT_COMPILED; // any code will do: the message is never shown
+        c->err->error_exit(c);
+    }
+}
+
+// ---- bands: a large picture decoded by several threads --------------------------------------
+//
+// A sequential JPEG's entropy-coded data can only be read from its start, but the rest of the
+// work (inverse DCT, upsampling, colour conversion, and the first touch of the picture's fresh
+// memory) can be shared out. Each band has a decoder of its own that skips to the band's first
+// row (reading the data before it, but doing no more with it) and decodes the band into the
+// picture's own rows. Skipping keeps the upsampler's context rows, so every row comes out as a
+// single decoder would write it. Later bands skip further, so they are made smaller.
+
+constexpr int kMaxBands = 4;
+constexpr qint64 kPixelsPerBand = 2'000'000;
+
+// What every band's decoder is set to, copied from the first one.
+struct BandSetup {
+    const uint8_t* data = nullptr;
+    unsigned long size = 0;
+    JDIMENSION imageWidth = 0, imageHeight = 0;
+    boolean fancyUpsampling = TRUE;
+    J_DCT_METHOD dctMethod = JDCT_ISLOW;
+    J_COLOR_SPACE outColorSpace = JCS_UNKNOWN;
+    JDIMENSION outWidth = 0, outHeight = 0;
+    int outComponents = 0;
+    JSAMPROW* rows = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct BandJob {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager err{};
+    Progress progress;
+};
+
+// Only trivially destructible locals: a longjmp from the error manager lands in this frame.
+bool runBand(BandJob& b, const BandSetup& s, JDIMENSION first, JDIMENSION end)
+{
+    jpeg_decompress_struct& ci = b.cinfo;
+    if (setjmp(b.err.jump))
+        return false;
+    jpeg_create_decompress(&ci);
+    b.progress.pub.progress_monitor = limitScans;
+    b.progress.cancel = s.cancel;
+    ci.progress = &b.progress.pub;
+    jpeg_mem_src(&ci, s.data, s.size);
+    if (jpeg_read_header(&ci, TRUE) != JPEG_HEADER_OK || ci.image_width != s.imageWidth
+        || ci.image_height != s.imageHeight || jpeg_has_multiple_scans(&ci))
+        return false;
+    ci.do_fancy_upsampling = s.fancyUpsampling;
+    ci.dct_method = s.dctMethod;
+    ci.out_color_space = s.outColorSpace;
+    jpeg_start_decompress(&ci);
+    if (ci.output_width != s.outWidth || ci.output_height != s.outHeight || ci.output_components != s.outComponents)
+        return false;
+    if (first > 0 && jpeg_skip_scanlines(&ci, first) != first)
+        return false;
+    while (ci.output_scanline < end) {
+        const JDIMENSION done = ci.output_scanline;
+        if (jpeg_read_scanlines(&ci, s.rows + done, end - done) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool decodeBand(const BandSetup& s, JDIMENSION first, JDIMENSION end)
+{
+    BandJob b;
+    b.cinfo.err = jpegErrorManager(b.err);
+    bool ok = false;
+    try {
+        ok = runBand(b, s, first, end);
+    } catch (...) {
+        ok = false;
+    }
+    jpeg_destroy_decompress(&b.cinfo);
+    return ok;
+}
+
+// The bands after the first, each on a thread of its own; the first is the caller's.
+class Bands {
+public:
+    Bands() = default;
+    Bands(const Bands&) = delete;
+    Bands& operator=(const Bands&) = delete;
+    ~Bands()
+    {
+        cancel();
+        join();
+    }
+
+    // Where the first band ends (the caller decodes that one itself).
+    JDIMENSION firstEnd() const { return ends_[0]; }
+
+    // Splits `rows` rows (cut at multiples of `unit`) into `count` bands, each half the one
+    // before: a band that skips further has less time left for its own rows.
+    void plan(JDIMENSION rows, JDIMENSION unit, int count)
+    {
+        count_ = std::clamp(count, 1, kMaxBands);
+        double share = 0.5 / (1.0 - std::ldexp(1.0, -count_)); // the first band's share
+        double reached = 0;
+        for (int k = 0; k < count_; ++k, share /= 2) {
+            reached += share;
+            JDIMENSION end = k + 1 == count_ ? rows : JDIMENSION(reached * rows) / unit * unit;
+            ends_[k] = std::clamp(end, k > 0 ? ends_[k - 1] : JDIMENSION(0), rows);
+        }
+    }
+
+    // Starts the bands after the first. A band that gets no thread runs in join().
+    void start(const BandSetup& setup)
+    {
+        setup_ = setup;
+        setup_.cancel = &cancel_;
+        for (int k = 1; k < count_; ++k) {
+            ok_[k] = false;
+            try {
+                threads_[k] = std::thread([this, k] { ok_[k] = decodeBand(setup_, ends_[k - 1], ends_[k]); });
+            } catch (const std::system_error&) {
+                // No thread to spare: the band runs in join().
+            }
+        }
+        started_ = true;
+    }
+
+    // Stops the other bands early: the first one failed.
+    void cancel() { cancel_.store(true); }
+
+    // Waits for every band; true when all of them decoded.
+    bool join()
+    {
+        if (!started_)
+            return true;
+        started_ = false;
+        bool all = true;
+        for (int k = 1; k < count_; ++k) {
+            if (threads_[k].joinable())
+                threads_[k].join();
+            else if (!cancel_.load())
+                ok_[k] = decodeBand(setup_, ends_[k - 1], ends_[k]);
+            all = all && ok_[k];
+        }
+        return all;
+    }
+
+private:
+    int count_ = 1;
+    JDIMENSION ends_[kMaxBands] = {};
+    bool ok_[kMaxBands] = {};
+    std::thread threads_[kMaxBands];
+    BandSetup setup_;
+    std::atomic<bool> cancel_{false};
+    bool started_ = false;
+};
+
+// How many bands a decode gets: one per couple of megapixels, as many as the cores allow, and
+// only for a full-size decode (a reduced one is mostly entropy decoding, which no band can
+// share) of a sequential, Huffman-coded file (a progressive one is read whole before its first
+// row) into full colour or grey (dithering carries its errors from row to row).
+int bandCount(j_decompress_ptr ci, bool quantize)
+{
+    if (quantize || ci->scale_num != ci->scale_denom || ci->arith_code || jpeg_has_multiple_scans(ci))
+        return 1;
+    const qint64 pixels = qint64(ci->output_width) * ci->output_height;
+    const int cores = int(std::thread::hardware_concurrency());
+    return int(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(kMaxBands, std::max(cores, 1))));
 }
 
 // Everything with a destructor lives here, outside the function that calls setjmp.
 struct DecodeJob {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager err{};
-    jpeg_progress_mgr progress{};
+    Progress progress;
     QImage image;
+    Prefault prefault; // after the picture: joined before the picture's memory is released
+    Bands bands;       // likewise
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
     bool cmykToIndexed = false;
 };
-
-void limitScans(j_common_ptr c)
-{
-    auto* d = reinterpret_cast<j_decompress_ptr>(c);
-    if (d->input_scan_number > kMaxScans) {
-        c->err->msg_code = JERR_NOT_COMPILED; // any code will do: the message is never shown
-        c->err->error_exit(c);
-    }
-}
 
 J_DCT_METHOD dctMethod(int v)
 {
@@ -303,9 +533,10 @@ bool runDecode(DecodeJob& j, const FileBytes& f, const DecodeRequest& req, const
     if (setjmp(j.err.jump))
         return false;
     jpeg_create_decompress(&ci);
-    j.progress.progress_monitor = limitScans;
-    ci.progress = &j.progress;
-    jpeg_mem_src(&ci, f.data, static_cast<unsigned long>(usableLength(f)));
+    j.progress.pub.progress_monitor = limitScans;
+    ci.progress = &j.progress.pub;
+    const unsigned long usable = static_cast<unsigned long>(usableLength(f));
+    jpeg_mem_src(&ci, f.data, usable);
     if (jpeg_read_header(&ci, TRUE) != JPEG_HEADER_OK)
         return false;
     if (int(ci.image_width) != h.width || int(ci.image_height) != h.height)
@@ -362,7 +593,9 @@ bool runDecode(DecodeJob& j, const FileBytes& f, const DecodeRequest& req, const
         format = QImage::Format_Indexed8;
     else if (grey)
         format = QImage::Format_Grayscale8;
-    j.image = newPicture(outW, outH, format);
+    const int bands = cmyk ? 1 : bandCount(&ci, quantize);
+    // Bands fault their own parts of the picture in; a single decoder gets help with that.
+    j.image = newPicture(outW, outH, format, bands > 1 ? nullptr : &j.prefault);
     if (j.image.isNull())
         return false;
 
@@ -396,9 +629,27 @@ bool runDecode(DecodeJob& j, const FileBytes& f, const DecodeRequest& req, const
         j.rows.resize(std::size_t(outH));
         for (int y = 0; y < outH; ++y)
             j.rows[std::size_t(y)] = bits + y * stride;
-        while (ci.output_scanline < ci.output_height) {
+        JDIMENSION end = ci.output_height;
+        if (bands > 1) {
+            j.bands.plan(ci.output_height, JDIMENSION(ci.max_v_samp_factor * ci.min_DCT_scaled_size), bands);
+            BandSetup setup;
+            setup.data = f.data;
+            setup.size = usable;
+            setup.imageWidth = ci.image_width;
+            setup.imageHeight = ci.image_height;
+            setup.fancyUpsampling = ci.do_fancy_upsampling;
+            setup.dctMethod = ci.dct_method;
+            setup.outColorSpace = ci.out_color_space;
+            setup.outWidth = ci.output_width;
+            setup.outHeight = ci.output_height;
+            setup.outComponents = ci.output_components;
+            setup.rows = j.rows.data();
+            j.bands.start(setup);
+            end = j.bands.firstEnd();
+        }
+        while (ci.output_scanline < end) {
             const JDIMENSION done = ci.output_scanline;
-            if (jpeg_read_scanlines(&ci, j.rows.data() + done, ci.output_height - done) == 0)
+            if (jpeg_read_scanlines(&ci, j.rows.data() + done, end - done) == 0)
                 return false;
         }
     } else {
@@ -462,7 +713,8 @@ QImage oriented(QImage image, int orientation)
     case 5: case 6: case 7: case 8: break;
     default: return image;
     }
-    QImage turned = newPicture(image.height(), image.width(), image.format());
+    Prefault prefault;
+    QImage turned = newPicture(image.height(), image.width(), image.format(), &prefault);
     if (turned.isNull())
         return {};
     if (image.format() == QImage::Format_Indexed8)
@@ -498,6 +750,10 @@ bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
     } catch (...) {
         ok = false; // a failed allocation of ours: jpeglib's memory is still released below
     }
+    if (!ok)
+        job.bands.cancel();
+    ok = job.bands.join() && ok;
+    job.prefault.finish();
     jpeg_destroy_decompress(&job.cinfo);
     if (!ok)
         return false;

@@ -1,164 +1,110 @@
 // The types GraphicsMagick decodes for us. Our own header readers (MagickHeaders.cpp) claim and
 // measure the files; GraphicsMagick only decodes pixels, each call naming its coder, from the bytes
-// we already hold. It is locked down once at start: no signal handlers, only the coders below,
-// no program execution, no URLs, no file reads but a CUT picture and its palette.
+// we already hold. It lives in a module of its own (MagickModule.h), loaded on the first decode
+// that needs it and locked down there before its first use: no signal handlers, only our
+// coders, no program execution, no URLs, no file reads but a CUT picture and its palette.
 
 #include "CodecList.h"
 #include "MagickAccess.h"
 #include "MagickHeaders.h"
+#include "MagickModule.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QList>
+#include <QtGlobal>
 #include <atomic>
-#include <cstdio>
+#include <climits>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
-#include <magick/api.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace vv {
 
 namespace {
 
 using magick::Header;
+using magick::ModuleApi;
 
-std::atomic<bool> g_ready{false};
+// ---- the module ---------------------------------------------------------------------------
 
-// Sun rasters of type 0 (old) and 2 (byte-encoded) store BGR like type 1, but GraphicsMagick 1.3
-// reads them as RGB. Measured once at start on a one-pixel raster, so a fixed release is not
-// swapped twice.
-bool g_sunSwapsOld = false;
-bool g_sunSwapsEncoded = false;
+std::atomic<bool> g_enabled{false};  // initialiseCodecs ran
+std::string g_argv0;
 
-// Coders we keep. DIB stays for the bitmaps inside WMF files; the headerless DIB type itself goes
-// through BMP (GraphicsMagick's DIB coder takes 40-byte headers only).
-const char* const kKeptCoders[] = {"PNM", "TGA", "BMP", "DIB", "ART", "CUT", "HRZ",
-                                   "MAC", "PCX", "SUN", "RLE", "WMF", "WPG"};
-
-// ---- access check -------------------------------------------------------------------------
-
-// The files GraphicsMagick may open on this thread during the current call: a CUT picture read
-// by name, and its palette. Empty for every blob read.
-thread_local const std::vector<QByteArray>* t_allowedReads = nullptr;
-
-class AllowReads {
-public:
-    explicit AllowReads(const std::vector<QByteArray>& paths) { t_allowedReads = &paths; }
-    ~AllowReads() { t_allowedReads = nullptr; }
-    AllowReads(const AllowReads&) = delete;
-    AllowReads& operator=(const AllowReads&) = delete;
-};
-
-MagickPassFail confirmAccess(const ConfirmAccessMode mode, const char* path, ExceptionInfo* exception)
+QString executableDir()
 {
-    if (mode == FileReadConfirmAccessMode && path && t_allowedReads) {
-        for (const QByteArray& allowed : *t_allowedReads) {
-            if (allowed == path)
-                return MagickPass;
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    return QFileInfo(QFile::decodeName(QByteArray(buffer, int(n)))).absolutePath();
+}
+
+// Where the module may be: an executable of the build tree takes the module built with it;
+// any other takes the one beside it, or the one installed with it.
+QStringList modulePaths()
+{
+    const QString exeDir = executableDir();
+    if (exeDir.isEmpty())
+        return {};
+    const QString buildRoot = QFileInfo(QStringLiteral(VV_BUILD_ROOT)).canonicalFilePath();
+    if (!buildRoot.isEmpty() && (exeDir == buildRoot || exeDir.startsWith(buildRoot + QLatin1Char('/'))))
+        return {QStringLiteral(VV_MAGICK_BUILD_PATH)};
+    return {exeDir + QStringLiteral("/" VV_MAGICK_FILE_NAME),
+            QDir::cleanPath(exeDir + QStringLiteral("/" VV_MAGICK_INSTALL_DIR "/" VV_MAGICK_FILE_NAME))};
+}
+
+const ModuleApi* openModule()
+{
+    for (const QString& path : modulePaths()) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        // Never closed: GraphicsMagick's state lives until the process ends.
+        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qWarning("vv_magick: %s", dlerror());
+            continue;
         }
+        auto entry = reinterpret_cast<const ModuleApi* (*)()>(dlsym(handle, VV_MAGICK_ENTRY_NAME));
+        const ModuleApi* api = entry ? entry() : nullptr;
+        if (api && api->size == sizeof(ModuleApi))
+            return api;
+        qWarning("vv_magick: %s is of another build", qPrintable(path));
     }
-    // Execution, URLs, writes and any other file: some coders (WPG) re-detect embedded data by
-    // content and would otherwise hand it on. (GraphicsMagick 1.3's exported ThrowException
-    // clears the structure's signature, and the next DestroyExceptionInfo would abort.)
-    ThrowLoggedException(exception, FileOpenError, "access refused", path, __FILE__, "confirmAccess", __LINE__);
-    return MagickFail;
+    qWarning("vv_magick: module not found; GraphicsMagick's types will not decode");
+    return nullptr;
 }
 
-void quietHandler(const ExceptionType, const char*, const char*)
+// The module, loaded and locked down on first use; null when it is missing or GraphicsMagick
+// could not start (its types then fail to decode, cleanly).
+const ModuleApi* module()
 {
-    // Our callers get the failure; nothing is printed.
+    if (!g_enabled.load())
+        return nullptr;
+    static std::once_flag once;
+    static const ModuleApi* api = nullptr;
+    std::call_once(once, [] {
+        const ModuleApi* loaded = openModule();
+        if (loaded && loaded->initialise(g_argv0.c_str()))
+            api = loaded;
+    });
+    return api;
 }
 
-// ---- reading ------------------------------------------------------------------------------
-
-struct Exception {
-    ExceptionInfo info;
-    Exception() { GetExceptionInfo(&info); }
-    ~Exception() { DestroyExceptionInfo(&info); }
-    Exception(const Exception&) = delete;
-    Exception& operator=(const Exception&) = delete;
-};
-
-using ImagePtr = std::unique_ptr<Image, void (*)(Image*)>;
-using InfoPtr = std::unique_ptr<::ImageInfo, void (*)(::ImageInfo*)>;  // GraphicsMagick's, not ours
-
-// OpenMP keeps its thread count per thread: without this, a worker thread's first decode would
-// fan GraphicsMagick's parallel loops out to every core.
-void limitThisThread()
+// Decodes a blob with the named coder through the module.
+QImage decodeBlob(const char* coder, const void* data, std::size_t size, bool alpha)
 {
-    thread_local bool limited = false;
-    if (!limited) {
-        SetMagickResourceLimit(ThreadsResource, 1);
-        limited = true;
-    }
+    const ModuleApi* m = module();
+    return m ? m->decodeBlob(coder, data, size, alpha) : QImage();
 }
 
-ImagePtr noImage()
-{
-    return ImagePtr(nullptr, DestroyImageList);
-}
-
-// A list of pictures from GraphicsMagick; the first is the one we show. A picture that comes
-// with an error (data ended early) may hold rows never written, so it is not shown; warnings
-// (a palette index out of range, set to 0) are fine.
-ImagePtr finish(Image* image, const ExceptionInfo& ex)
-{
-    ImagePtr p(image, DestroyImageList);
-    if (!p || p->columns == 0 || p->rows == 0 || ex.severity >= ErrorException)
-        return noImage();
-    return p;
-}
-
-// Decodes (or pings) a blob with the named coder. "PCX:" names the coder and nothing else, so no
-// file name is parsed and nothing is detected by content.
-ImagePtr readBlob(const char* coder, const void* data, std::size_t size, bool ping)
-{
-    if (!g_ready.load() || size == 0)
-        return noImage();
-    limitThisThread();
-    Exception ex;
-    InfoPtr info(CloneImageInfo(nullptr), DestroyImageInfo);
-    if (!info)
-        return noImage();
-    std::snprintf(info->filename, sizeof info->filename, "%s:", coder);
-    std::snprintf(info->magick, sizeof info->magick, "%s", coder);
-    Image* image = ping ? PingBlob(info.get(), data, size, &ex.info) : BlobToImage(info.get(), data, size, &ex.info);
-    return finish(image, ex.info);
-}
-
-QImage toQImage(const Image* image, bool alpha)
-{
-    const unsigned long w = image->columns, h = image->rows;
-    if (!sizeAllowed(qint64(w), qint64(h)))
-        return {};
-    const bool keepAlpha = alpha && image->matte;
-    QImage out(int(w), int(h), keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (out.isNull() || out.bytesPerLine() != qsizetype(w) * 4)
-        return {};
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    const char* order = "BGRA";
-#else
-    const char* order = "ARGB";
-#endif
-    Exception ex;
-    if (DispatchImage(image, 0, 0, w, h, order, CharPixel, out.bits(), &ex.info) != MagickPass)
-        return {};
-    if (!keepAlpha) {
-        // The opacity of a picture without real alpha may be whatever the pixel cache held.
-        for (int y = 0; y < out.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < out.width(); ++x)
-                line[x] |= 0xFF000000u;
-        }
-    }
-    return out;
-}
+// ---- measuring and decoding ---------------------------------------------------------------
 
 bool measureWith(bool (*read)(const FileBytes&, Header&), const FileBytes& f, ImageInfo& info)
 {
@@ -176,10 +122,7 @@ bool decodeWith(const char* coder, bool (*read)(const FileBytes&, Header&), cons
     Header h;
     if (!read(f, h) || !sizeAllowed(h.width, h.height))
         return false;
-    ImagePtr image = readBlob(coder, f.data, f.size, false);
-    if (!image)
-        return false;
-    QImage q = toQImage(image.get(), h.alpha);
+    QImage q = decodeBlob(coder, f.data, f.size, h.alpha);
     if (q.isNull())
         return false;
     out.image = std::move(q);
@@ -221,24 +164,10 @@ bool decodeRas(const FileBytes& f, const DecodeRequest&, Decoded& out)
     if (!decodeWith("SUN", magick::readRas, f, out))
         return false;
     const uint32_t type = f.be32(20), depth = f.be32(12);
-    if (depth >= 24 && ((type == 0 && g_sunSwapsOld) || (type == 2 && g_sunSwapsEncoded)))
+    const ModuleApi* m = module();
+    if (depth >= 24 && m && m->sunSwapsRedBlue(type))
         out.image = std::move(out.image).rgbSwapped();
     return true;
-}
-
-// Whether the coder reads a one-pixel 24-bit raster of this type (stored B=1, G=2, R=3) as RGB.
-bool sunReadsRgb(uint32_t type)
-{
-    uint8_t ras[36] = {0x59, 0xA6, 0x6A, 0x95, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 24,
-                       0, 0, 0, 4, 0, 0, 0, uint8_t(type), 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0};
-    ImagePtr image = readBlob("SUN", ras, sizeof ras, false);
-    if (!image)
-        return false;
-    uint8_t rgb[3] = {};
-    Exception ex;
-    if (DispatchImage(image.get(), 0, 0, 1, 1, "RGB", CharPixel, rgb, &ex.info) != MagickPass)
-        return false;
-    return rgb[0] == 1 && rgb[2] == 3;
 }
 
 int sniffPnm(const FileBytes& f)
@@ -335,10 +264,7 @@ bool decodeDib(const FileBytes& f, const DecodeRequest&, Decoded& out)
     std::memcpy(p + 14, f.data, f.size);
     if (!h.alpha && f.le32(0) >= 108)
         put32(14 + 52, 0);  // no alpha mask: the coder would otherwise keep an unset opacity
-    ImagePtr image = readBlob("BMP", bmp.constData(), std::size_t(bmp.size()), false);
-    if (!image)
-        return false;
-    QImage q = toQImage(image.get(), h.alpha);
+    QImage q = decodeBlob("BMP", bmp.constData(), std::size_t(bmp.size()), h.alpha);
     if (q.isNull())
         return false;
     out.image = std::move(q);
@@ -381,48 +307,6 @@ bool pathSafeForMagick(const QByteArray& path)
     return true;
 }
 
-// Reads the picture by name so the coder applies its sidecar palette; only the picture and that
-// palette may be opened.
-ImagePtr readCutByName(const QByteArray& path, const QByteArray& palette)
-{
-    if (!g_ready.load())
-        return noImage();
-    limitThisThread();
-    const std::vector<QByteArray> allowed{path, palette};
-    AllowReads guard(allowed);
-    Exception ex;
-    InfoPtr info(CloneImageInfo(nullptr), DestroyImageInfo);
-    if (!info)
-        return noImage();
-    std::snprintf(info->filename, sizeof info->filename, "CUT:%s", path.constData());
-    std::snprintf(info->magick, sizeof info->magick, "CUT");
-    return finish(ReadImage(info.get(), &ex.info), ex.info);
-}
-
-// The picture's colour indexes through a palette we read ourselves.
-QImage applyPalette(const Image* image, const QList<QRgb>& palette)
-{
-    if (image->storage_class != PseudoClass || palette.isEmpty() || !sizeAllowed(qint64(image->columns), qint64(image->rows)))
-        return {};
-    QImage out(int(image->columns), int(image->rows), QImage::Format_RGB32);
-    if (out.isNull())
-        return {};
-    Exception ex;
-    for (int y = 0; y < out.height(); ++y) {
-        if (!AcquireImagePixels(image, 0, y, image->columns, 1, &ex.info))
-            return {};
-        const IndexPacket* indexes = AccessImmutableIndexes(image);
-        if (!indexes)
-            return {};
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const qsizetype i = indexes[x];
-            line[x] = i < palette.size() ? palette[i] : palette[0];
-        }
-    }
-    return out;
-}
-
 int sniffCut(const FileBytes& f)
 {
     Header h;
@@ -442,14 +326,16 @@ bool decodeCut(const FileBytes& f, const DecodeRequest&, Decoded& out)
     const QString absolute = f.path.isEmpty() ? QString() : QFileInfo(f.path).absoluteFilePath();
     const QString palettePath = cutPalettePath(absolute);
     const QByteArray path = QFile::encodeName(absolute);
+    const ModuleApi* m = module();
+    if (!m)
+        return false;
     QImage q;
     if (palettePath.isEmpty()) {
         // No palette: the coder shows the indexes as grey levels.
-        if (ImagePtr image = readBlob("CUT", f.data, f.size, false))
-            q = toQImage(image.get(), false);
+        q = m->decodeBlob("CUT", f.data, f.size, false);
     } else if (pathSafeForMagick(path) && pathSafeForMagick(QFile::encodeName(palettePath))) {
-        if (ImagePtr image = readCutByName(path, QFile::encodeName(palettePath)))
-            q = toQImage(image.get(), false);
+        // By name, so the coder applies the palette; only the picture and the palette may be opened.
+        q = m->decodeCutFile(path.constData(), QFile::encodeName(palettePath).constData());
     } else {
         // A name GraphicsMagick would parse: decode the bytes and apply the palette ourselves,
         // read the way the coder reads it.
@@ -457,8 +343,7 @@ bool decodeCut(const FileBytes& f, const DecodeRequest&, Decoded& out)
         QList<QRgb> palette;
         if (file.open(QIODevice::ReadOnly) && file.size() <= (1 << 20))
             palette = magick::parseCutPalette(file.readAll());
-        if (ImagePtr image = readBlob("CUT", f.data, f.size, false))
-            q = palette.isEmpty() ? toQImage(image.get(), false) : applyPalette(image.get(), palette);
+        q = m->decodeBlobWithPalette("CUT", f.data, f.size, palette);
     }
     if (q.isNull())
         return false;
@@ -482,11 +367,12 @@ bool measureWmf(const FileBytes& f, ImageInfo& info)
 {
     if (!magick::wmfHeaderOk(f))
         return false;
-    ImagePtr image = readBlob("WMF", f.data, f.size, true);
-    if (!image)
+    const ModuleApi* m = module();
+    unsigned long w = 0, h = 0;
+    if (!m || !m->pingBlob("WMF", f.data, f.size, &w, &h))
         return false;
-    info.width = int(std::min<unsigned long>(image->columns, INT_MAX));
-    info.height = int(std::min<unsigned long>(image->rows, INT_MAX));
+    info.width = int(std::min<unsigned long>(w, INT_MAX));
+    info.height = int(std::min<unsigned long>(h, INT_MAX));
     info.bitsPerPixel = 24;
     return true;
 }
@@ -495,10 +381,7 @@ bool decodeWmf(const FileBytes& f, const DecodeRequest&, Decoded& out)
 {
     if (!magick::wmfHeaderOk(f))
         return false;
-    ImagePtr image = readBlob("WMF", f.data, f.size, false);
-    if (!image)
-        return false;
-    QImage q = toQImage(image.get(), false);
+    QImage q = decodeBlob("WMF", f.data, f.size, false);
     if (q.isNull())
         return false;
     out.info.width = q.width();
@@ -528,10 +411,7 @@ bool decodeWpg(const FileBytes& f, const DecodeRequest&, Decoded& out)
         return false;
     QByteArray wpg(reinterpret_cast<const char*>(f.data), qsizetype(f.size));
     magick::blankWpgEmbeddedFiles(wpg);
-    ImagePtr image = readBlob("WPG", wpg.constData(), std::size_t(wpg.size()), false);
-    if (!image)
-        return false;
-    QImage q = toQImage(image.get(), false);
+    QImage q = decodeBlob("WPG", wpg.constData(), std::size_t(wpg.size()), false);
     if (q.isNull())
         return false;
     out.info.width = q.width();
@@ -558,45 +438,11 @@ const Codec kArtCodec = {"ART", sniffArt, measureArt, decodeArt};
 
 void initialiseMagick(const char* argv0)
 {
+    // Only remembered: GraphicsMagick starts with the module, on the first decode that needs it.
     static std::once_flag once;
     std::call_once(once, [argv0] {
-        Exception ex;
-        InitializeMagickEx(argv0 ? argv0 : "", MAGICK_OPT_NO_SIGNAL_HANDER, &ex.info);
-        if (ex.info.severity >= ErrorException)
-            return;
-        SetWarningHandler(quietHandler);
-        SetErrorHandler(quietHandler);
-
-        std::vector<std::string> names;
-        if (MagickInfo** all = GetMagickInfoArray(&ex.info)) {
-            for (MagickInfo** m = all; *m; ++m)
-                names.emplace_back((*m)->name);
-            MagickFree(all);
-        }
-        for (const std::string& name : names) {
-            bool keep = false;
-            for (const char* kept : kKeptCoders)
-                keep = keep || name == kept;
-            if (!keep)
-                UnregisterMagickInfo(name.c_str());
-        }
-
-        // The WMF renderer loads its font list on first use; load it now, before reads are refused.
-        (void) GetTypeInfo("*", &ex.info);
-        MagickSetConfirmAccessHandler(confirmAccess);
-
-        // Our own workers give the parallelism. Pixel caches stay in memory (no disk or mapped
-        // files); the largest picture we allow is kMaxPixels at 8 bytes a pixel plus its indexes.
-        SetMagickResourceLimit(ThreadsResource, 1);
-        SetMagickResourceLimit(WidthResource, kMaxSide);
-        SetMagickResourceLimit(HeightResource, kMaxSide);
-        SetMagickResourceLimit(PixelsResource, kMaxPixels);
-        SetMagickResourceLimit(MemoryResource, kMaxPixels * 12);
-        SetMagickResourceLimit(MapResource, 0);
-        SetMagickResourceLimit(DiskResource, 0);
-        g_ready.store(true);
-        g_sunSwapsOld = sunReadsRgb(0);
-        g_sunSwapsEncoded = sunReadsRgb(2);
+        g_argv0 = argv0 ? argv0 : "";
+        g_enabled.store(true);
     });
 }
 
@@ -604,28 +450,14 @@ namespace magick {
 
 bool magickWouldAllow(Access access, const char* path)
 {
-    if (!g_ready.load())
-        return false;
-    ConfirmAccessMode mode = UndefinedConfirmAccessMode;
-    switch (access) {
-    case Access::Execute: mode = FileExecuteConfirmAccessMode; break;
-    case Access::Read: mode = FileReadConfirmAccessMode; break;
-    case Access::Write: mode = FileWriteConfirmAccessMode; break;
-    case Access::UrlFtp: mode = URLGetFTPConfirmAccessMode; break;
-    case Access::UrlFile: mode = URLGetFileConfirmAccessMode; break;
-    case Access::UrlHttp: mode = URLGetHTTPConfirmAccessMode; break;
-    }
-    Exception ex;
-    return MagickConfirmAccess(mode, path, &ex.info) == MagickPass;
+    const ModuleApi* m = module();
+    return m && m->wouldAllow(access, path);
 }
 
 bool magickHasCoder(const char* name)
 {
-    if (!g_ready.load())
-        return false;
-    Exception ex;
-    const MagickInfo* info = GetMagickInfo(name, &ex.info);
-    return info && info->decoder;
+    const ModuleApi* m = module();
+    return m && m->hasCoder(name);
 }
 
 } // namespace magick

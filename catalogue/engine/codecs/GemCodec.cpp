@@ -549,6 +549,21 @@ void Player::gdp(const Rec& r)
     // A circle's radius is in x units; its height in y units follows the units' sizes.
     const double aspect = h_.unitX / h_.unitY;
     QPainterPath p;
+    // An arc is stroked; a pie runs from the centre round the arc and is filled.
+    const auto arcOrPie = [&](const QRectF& box, bool arc) {
+        double start, sweep;
+        arcAngles(r, start, sweep);
+        if (arc) {
+            p.arcMoveTo(box, start);
+            p.arcTo(box, start, sweep);
+            stroke(p);
+        } else {
+            p.moveTo(c);
+            p.arcTo(box, start, sweep);
+            p.closeSubpath();
+            fill(p, true);
+        }
+    };
     switch (r.sub) {
     case GdpBar:
         if (r.points < 2)
@@ -562,18 +577,7 @@ void Player::gdp(const Rec& r)
             return;
         const double rx = std::abs(r.pt(3).x());
         const QRectF box = ellipseBox(c, rx, rx * aspect);
-        double start, sweep;
-        arcAngles(r, start, sweep);
-        if (r.sub == GdpArc) {
-            p.arcMoveTo(box, start);
-            p.arcTo(box, start, sweep);
-            stroke(p);
-        } else {
-            p.moveTo(c);
-            p.arcTo(box, start, sweep);
-            p.closeSubpath();
-            fill(p, true);
-        }
+        arcOrPie(box, r.sub == GdpArc);
         break;
     }
     case GdpCircle: {
@@ -595,18 +599,7 @@ void Player::gdp(const Rec& r)
             fill(p, true);
             break;
         }
-        double start, sweep;
-        arcAngles(r, start, sweep);
-        if (r.sub == GdpEllArc) {
-            p.arcMoveTo(box, start);
-            p.arcTo(box, start, sweep);
-            stroke(p);
-        } else {
-            p.moveTo(c);
-            p.arcTo(box, start, sweep);
-            p.closeSubpath();
-            fill(p, true);
-        }
+        arcOrPie(box, r.sub == GdpEllArc);
         break;
     }
     case GdpRoundRect:

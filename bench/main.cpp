@@ -7,6 +7,8 @@
 //     decode      full decode
 //     fit W H     the picture as a W x H view pane shows it
 //     thumb N     N x N thumbnail cells
+//   vv-bench step ...     the main window stepping through pictures (vv-bench-step)
+//   vv-bench search DIR   the folder search filling the selection list (vv-bench-search)
 
 #include "Decode.h"
 #include "PixelOps.h"
@@ -52,7 +54,8 @@ struct Result {
 void usage()
 {
     std::fputs("usage: vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] FILE_OR_DIR...\n"
-               "modes: info | decode | fit W H | thumb N | step [--pane W H] [--slow-ms N] [--fast-ms N]\n",
+               "modes: info | decode | fit W H | thumb N | step [--pane W H] [--slow-ms N] [--fast-ms N]\n"
+               "       | search FOLDER [--types all|default]\n",
                stderr);
 }
 
@@ -246,12 +249,13 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "step") == 0) {
-        // The step mode needs the main window: its own executable, beside this one.
-        const QByteArray self = QFileInfo(QFile::decodeName(argv[0])).absolutePath().toLocal8Bit() + "/vv-bench-step";
+    if (argc > 1 && (std::strcmp(argv[1], "step") == 0 || std::strcmp(argv[1], "search") == 0)) {
+        // These modes need the widget side of the program: their own executables, beside this one.
+        const QByteArray tool = QByteArray("vv-bench-") + argv[1];
+        const QByteArray self = QFileInfo(QFile::decodeName(argv[0])).absolutePath().toLocal8Bit() + "/" + tool;
         argv[1] = argv[0];
         execv(self.constData(), argv + 1);
-        std::perror("vv-bench-step");
+        std::perror(tool.constData());
         return 2;
     }
     QElapsedTimer wall;

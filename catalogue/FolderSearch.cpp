@@ -435,6 +435,24 @@ QString searchStatusText(int directoriesSearched, int filesFound)
            + QStringLiteral(" ---  Files Found:") + QString::number(filesFound);
 }
 
+// Puts the found entries into the selection list in its order. The list's own sorting is not
+// used: it would compare case-sensitively.
+void fillSelectionList(QListWidget* list, QStringList entries)
+{
+    // Whatever the user moved out of the list during the walk stays out: the list's own
+    // content is what gets sorted.
+    QStringList all;
+    all.reserve(list->count() + entries.size());
+    for (int i = 0; i < list->count(); ++i)
+        all.append(list->item(i)->text());
+    all.append(entries);
+    sortSelectionList(all);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addItems(all);
+    list->setUpdatesEnabled(true);
+}
+
 // ---------------------------------------------------------------- the command
 
 namespace {
@@ -461,24 +479,6 @@ void message(const char* text)
     platform::MessageRequest request;
     request.text = QString::fromLatin1(text);
     platform::messageBox(main.data(), request);
-}
-
-// Puts the found entries into the selection list in its order. The list's own sorting is not
-// used: it would compare case-sensitively.
-void fillSelectionList(QListWidget* list, QStringList entries)
-{
-    // Whatever the user moved out of the list during the walk stays out: the list's own
-    // content is what gets sorted.
-    QStringList all;
-    all.reserve(list->count() + entries.size());
-    for (int i = 0; i < list->count(); ++i)
-        all.append(list->item(i)->text());
-    all.append(entries);
-    sortSelectionList(all);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(all);
-    list->setUpdatesEnabled(true);
 }
 
 // Steps 2 and 3 common to both searches: the highlighted folder, then the pattern. Returns

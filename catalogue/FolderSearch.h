@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+class QListWidget;
+
 namespace vv {
 
 // Shared state of the search.
@@ -118,6 +120,9 @@ private:
     };
     std::unordered_set<DevIno, DevInoHash> seen_;
 };
+
+// Puts entries found by a walk into the selection list, sorted together with what the list holds.
+void fillSelectionList(QListWidget* list, QStringList entries);
 
 // The progress text of the search with subfolders.
 QString searchStatusText(int directoriesSearched, int filesFound);

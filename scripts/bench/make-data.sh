@@ -4,6 +4,8 @@
 #   photo12/  200 photo-like 4000x3000 JPEGs (lossless crops of a few larger bases)
 #   mixed/    10,000 small-to-medium files of the common types (a few hundred distinct
 #             pictures, copied under new names)
+#   tree/     100,000 empty files in 10,000 folders, 30,000 of them named as pictures of all
+#             the types in mixed case (the folder search walks names only)
 # Usage: scripts/bench/make-data.sh [DATA_DIR]   (default: bench/data, ignored by git)
 # Needs ImageMagick's convert and jpegtran (libjpeg-turbo-progs). Files that already exist
 # are kept, so a second run only fills gaps; every file is written under a temporary name
@@ -18,7 +20,7 @@ for tool in convert jpegtran; do
     command -v "$tool" >/dev/null || { echo "make-data: $tool is missing" >&2; exit 1; }
 done
 
-mkdir -p "$data"/{photo24,photo12,mixed,.work}
+mkdir -p "$data"/{photo24,photo12,mixed,tree,.work}
 data=$(cd "$data" && pwd)
 work=$data/.work
 
@@ -156,8 +158,46 @@ for k in range(10000):
     os.replace(dst + ".tmp", dst)
 PY
 
+echo "make-data: tree (100000 files in 10000 folders) after ${SECONDS}s"
+# 10 top folders with 9 sub-folders each, each of those with 110: 10,000 folders, 10 files in
+# each, of which 3 are pictures (".jpeg", ".tiff" and mixed case included). A marker file at
+# the end says the tree is complete, so a second run leaves it alone.
+python3 - "$data/tree" <<'PY'
+import os, sys
+root = sys.argv[1]
+done = os.path.join(root, ".complete")
+if not os.path.exists(done):
+    pictures = ["JPG", "jpg", "Jpeg", "png", "PNG", "gif", "bmp", "TIF", "tiff", "pcx", "tga", "ppm",
+                "ico", "art", "cur", "cut", "dib", "emf", "gem", "hrz", "iff", "img", "lbm", "mac",
+                "msp", "pbm", "pgm", "pic", "pnm", "ras", "rle", "wmf", "wpg", "jpe"]
+    others = ["txt", "doc", "mp3", "html", "c", "xml", "json", "", "jpgx", "png.bak", "log", "pdf"]
+    n = 0
+    def fill(folder):
+        global n
+        os.makedirs(folder, exist_ok=True)
+        for i in range(10):
+            if i < 3:
+                ext = pictures[n % len(pictures)]
+            else:
+                ext = others[n % len(others)]
+            name = "f%06d" % n + ("." + ext if ext else "")
+            open(os.path.join(folder, name), "wb").close()
+            n += 1
+    for a in range(10):
+        top = os.path.join(root, "dir%02d" % a)
+        fill(top)
+        for b in range(9):
+            mid = os.path.join(top, "sub%d" % b)
+            fill(mid)
+            for c in range(110):
+                fill(os.path.join(mid, "leaf%03d" % c))
+    open(done, "wb").close()
+PY
+
 echo "make-data: done after ${SECONDS}s"
 for d in photo24 photo12 mixed; do
     printf 'make-data: %-8s %6d files, %s\n' "$d" "$(find "$data/$d" -maxdepth 1 -type f | wc -l)" \
         "$(du -sh "$data/$d" | cut -f1)"
 done
+printf 'make-data: %-8s %6d files in %d folders\n' tree "$(find "$data/tree" -type f ! -name .complete | wc -l)" \
+    "$(find "$data/tree" -mindepth 1 -type d | wc -l)"

@@ -3,10 +3,10 @@
 # as a whole process (start-up and output included), and prints one line per pair:
 #   mode  ours  peer  ours/peer  target  pass|FAIL
 # Usage: scripts/bench/run-peers.sh VV_BENCH DATA_DIR [PAIR...]
-#   PAIR: fit thumb info decode (default: all).  RUNS=n sets the timed runs per side (default 5).
+#   PAIR: fit thumb info decode search (default: all).  RUNS=n sets the timed runs per side (default 5).
 # To time a smaller machine, pin the whole script: taskset -c 0,1 scripts/bench/run-peers.sh ...
 # DATA_DIR is what scripts/bench/make-data.sh wrote. Peers: vipsthumbnail (libvips-tools),
-# gm (graphicsmagick), djpeg (libjpeg-turbo-progs). A missed target is reported, never fatal.
+# gm (graphicsmagick), djpeg (libjpeg-turbo-progs), find. A missed target is reported, never fatal.
 set -uo pipefail
 
 if (($# < 2)); then
@@ -17,7 +17,7 @@ bench=$(realpath "$1")
 data=$(realpath "$2")
 shift 2
 pairs=("$@")
-((${#pairs[@]})) || pairs=(fit thumb info decode)
+((${#pairs[@]})) || pairs=(fit thumb info decode search)
 runs=${RUNS:-5}
 
 [[ -x $bench ]] || { echo "run-peers: $bench is not executable" >&2; exit 2; }
@@ -140,6 +140,20 @@ for p in "${pairs[@]}"; do
         decode)
             pair decode 1.15 -- "$bench" decode "${f[0]}" \
                 -- djpeg -outfile /dev/null "${f[0]}"
+            ;;
+        search)
+            if [[ ! -e $data/tree/.complete ]]; then
+                printf '%-7s skipped: no tree in %s (run scripts/bench/make-data.sh)\n' "$p" "$data/tree"
+                continue
+            fi
+            # The peer gets the same case-insensitive names: the 29 types, ".jpe", ".jpeg", ".tiff".
+            names=()
+            for e in art bmp cur cut dib emf gem gif hrz ico iff img jpg lbm mac msp pbm pcx pgm pic \
+                     png pnm ppm ras rle tga tif wmf wpg jpe jpeg tiff; do
+                names+=(${names[0]+-o} -iname "*.$e")
+            done
+            pair search 1.3 -- "$bench" search "$data/tree" \
+                -- find "$data/tree" -type f \( "${names[@]}" \)
             ;;
         *)
             echo "run-peers: unknown pair $p" >&2

@@ -222,9 +222,10 @@ void Dekora2::buildControls()
     StatusBar1 = new vv::StatusBar1(client);
     StatusBar1->setGeometry(0, px(5340), px(9390), px(300));
 
-    // The selection rule: any change of the selected display entry shows it.
-    connect(LstRight, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
+    // The selection rule: any change of the selected display entry shows it. The selection's
+    // own signal, not the current row's: a mouse click moves the current row before it selects.
+    connect(LstRight, &QListWidget::itemSelectionChanged, this, [this] {
+        if (LstRight->listIndex() >= 0)
             LstRight_Click();
     });
     connect(LstRight, &QListWidget::itemDoubleClicked, this, [] { OpenDisplayListEntry(); });

@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -102,6 +104,35 @@ TEST_F(MainWindowTest, AddOneAppendsShowsThenReturnsToTheFirstEntry)
     EXPECT_EQ(w->LstRight->listIndex(), 0);
     EXPECT_EQ(w->LstLeft->count(), 0);
     EXPECT_EQ(CurrentIndex, 1);
+}
+
+// The user's own ways of selecting: a mouse click moves the current row before it selects, and
+// the entry must still be shown with its position.
+TEST_F(MainWindowTest, ClickAndArrowKeysShowTheChosenEntry)
+{
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths << picture(QStringLiteral("k%1.png").arg(i));
+    fillDisplay(paths);
+    w->show();
+    QApplication::processEvents();
+    QWidget* viewport = w->LstRight->viewport();
+    const QPoint at = w->LstRight->visualItemRect(w->LstRight->item(4)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    EXPECT_EQ(w->LstRight->listIndex(), 4);
+    EXPECT_EQ(CurrentIndex, 5);
+    EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K4.Png"));
+
+    w->LstRight->setFocus();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(w->LstRight, &up);
+    EXPECT_EQ(CurrentIndex, 4);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K3.Png"));
 }
 
 TEST_F(MainWindowTest, RemoveOneSelectsTheEntryBefore)

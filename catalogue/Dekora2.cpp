@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <utility>
+
 namespace vv {
 
 namespace {
@@ -229,12 +231,20 @@ void Dekora2::buildControls()
             LstRight_Click();
     });
     connect(LstRight, &QListWidget::itemDoubleClicked, this, [] { OpenDisplayListEntry(); });
-    connect(LstLeft, &QListWidget::itemClicked, this, [] { PreviewSelectionEntry(); });
-    connect(LstLeft, &QListWidget::currentRowChanged, this, [this](int row) {
-        // Arrow keys move the selection too; the preview follows the user's choice.
-        if (row >= 0 && LstLeft->hasFocus())
+    // The selection list's selection changes only by the user (click or keys): each change
+    // previews the entry. A click on the entry already selected previews it again. Not the
+    // current row's signal: focus alone moves it, and a click moves it before selecting.
+    connect(LstLeft, &QListWidget::itemSelectionChanged, this, [this] {
+        if (LstLeft->listIndex() < 0)
+            return;
+        leftPreviewed_ = true;
+        PreviewSelectionEntry();
+    });
+    connect(LstLeft, &QListWidget::itemClicked, this, [this] {
+        if (!std::exchange(leftPreviewed_, false))
             PreviewSelectionEntry();
     });
+    LstLeft->viewport()->installEventFilter(this);
     connect(LstLeft, &QListWidget::itemDoubleClicked, this, [] { AddOneToDisplayList(); });
     LstRight->installEventFilter(this);
     connect(cmdRightOne, &QPushButton::clicked, this, [] { AddOneToDisplayList(); });
@@ -281,6 +291,8 @@ void Dekora2::buildMenus()
 
 bool Dekora2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == LstLeft->viewport() && event->type() == QEvent::MouseButtonPress)
+        leftPreviewed_ = false; // a new click: nothing previewed by it yet
     // Enter in the display list opens the selected entry.
     if (watched == LstRight && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -138,6 +138,7 @@ private:
     int zoomIndex_ = 4;
     bool exiting_ = false;
     bool inResize_ = false;
+    bool leftPreviewed_ = false; // the current click on the selection list has previewed already
     friend void ExitProgram();
 };
 

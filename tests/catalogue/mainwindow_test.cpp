@@ -56,6 +56,21 @@ struct MainWindowTest : ::testing::Test {
             out << w->LstLeft->item(i)->text();
         return out;
     }
+    void click(QListWidget* list, int row)
+    {
+        QWidget* viewport = list->viewport();
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &e);
+        }
+    }
+    void key(QWidget* target, int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
     void fillDisplay(const QStringList& paths)
     {
         for (const QString& p : paths)
@@ -116,23 +131,41 @@ TEST_F(MainWindowTest, ClickAndArrowKeysShowTheChosenEntry)
     fillDisplay(paths);
     w->show();
     QApplication::processEvents();
-    QWidget* viewport = w->LstRight->viewport();
-    const QPoint at = w->LstRight->visualItemRect(w->LstRight->item(4)).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &e);
-    }
+    click(w->LstRight, 4);
     EXPECT_EQ(w->LstRight->listIndex(), 4);
     EXPECT_EQ(CurrentIndex, 5);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("5"));
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K4.Png"));
 
     w->LstRight->setFocus();
-    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(w->LstRight, &up);
+    key(w->LstRight, Qt::Key_Up);
     EXPECT_EQ(CurrentIndex, 4);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K3.Png"));
+}
+
+// The selection list previews what the user selects, and nothing else: taking the focus (which
+// gives the list a current row without a selection) previews nothing.
+TEST_F(MainWindowTest, SelectionListPreviewsOnlyTheUsersChoice)
+{
+    w->show();
+    const QStringList found{picture("s0.png"), picture("s1.png"), picture("s2.png")};
+    for (const QString& p : found)
+        AddToSelectionList(p);
+    UpdateStatusBar(QStringLiteral("before"), 0);
+    w->LstLeft->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Before"));
+
+    click(w->LstLeft, 1);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("S1.Png"));
+    EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("64 X 48 X 24"));
+    UpdateStatusBar(QStringLiteral("between"), 0);
+    click(w->LstLeft, 1); // the entry already selected: previewed again
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("S1.Png"));
+    key(w->LstLeft, Qt::Key_Down);
+    EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("S2.Png"));
+    EXPECT_EQ(w->LstLeft->count(), 3); // a preview adds nothing
+    EXPECT_EQ(w->LstRight->count(), 0);
 }
 
 TEST_F(MainWindowTest, RemoveOneSelectsTheEntryBefore)

@@ -3,10 +3,15 @@
 #include "Codec.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 inline QString fixturePath(const QString& relative)
 {
@@ -34,6 +39,21 @@ inline vv::FileBytes bytesOf(const QByteArray& data, const QString& suffix = {})
     f.size = std::size_t(data.size());
     f.suffix = suffix;
     return f;
+}
+
+// Channels (alpha included) within tolerance of each other.
+inline bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
+}
+
+// A pixel as eight hex digits, for failure messages.
+inline std::string hex(QRgb c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", c);
+    return text;
 }
 
 } // namespace fixtures

@@ -29,19 +29,6 @@ bool allowedFormat(QImage::Format f)
            || f == QImage::Format_Indexed8;
 }
 
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-           && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
-
-std::string hex(QRgb c)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", c);
-    return text;
-}
-
 // Sniff, measure and decode bytes the way decodeFile does, without the file and its cache.
 // A success must be a whole, consistent picture.
 void expectCleanResult(const QByteArray& data, const std::string& what)

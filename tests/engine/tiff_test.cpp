@@ -25,21 +25,6 @@ using namespace fixtures;
 
 namespace {
 
-
-
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-           && std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
-
-std::string hex(QRgb c)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", c);
-    return text;
-}
-
 // Sets an inline SHORT or LONG value of a tag in the first directory of a little-endian TIFF.
 bool setTag(QByteArray& b, int tag, uint32_t value)
 {

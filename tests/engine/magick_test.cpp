@@ -408,6 +408,7 @@ TEST(MagickDamage, HeadersThatDoNotCheckOut)
         {"pcx/col8.pcx", 66, QByteArray("\x02\x00", 2), false},          // bytes per line below the width
         {"tga/rgb24.tga", 16, QByteArray("\x11", 1), false},             // 17 bits per pixel
         {"tga/rgb24.tga", 12, QByteArray("\x00\x10", 2), false},         // 4096 wide: more pixels than bytes
+        {"tga/rgb24_rle.tga", 12, QByteArray("\x38\x46\x47\x39", 4), false},  // 17976 x 14663 run-length: too few bytes
         {"dib/v3_24.dib", 12, QByteArray("\x02\x00", 2), false},         // two planes
         {"dib/v3_24.dib", 4, QByteArray("\x00\x00\x01\x00", 4), false},  // 65536 wide: rows past the end
         {"ras/grad24.ras", 12, QByteArray("\x00\x00\x00\x07", 4), false},  // depth 7

@@ -189,6 +189,42 @@ TEST(QtCodecs, IconsShowTheChosenEntryAndGifsTheFirstFrame)
     }
 }
 
+// A first frame larger than its data could ever fill is refused before Qt paints its canvas; a
+// small frame on a large screen is a valid file and still decodes at the screen's size.
+TEST(QtCodecs, GifFrameLargerThanItsDataIsRefused)
+{
+    auto gif = [](int screenW, int screenH, int frameW, int frameH, const QByteArray& lzw) {
+        QByteArray b("GIF89a");
+        auto put16 = [&](int v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+        put16(screenW);
+        put16(screenH);
+        b.append("\x80\x00\x00", 3);                  // two-colour global table
+        b.append("\x00\x00\x00\xFF\xFF\xFF", 6);
+        b.append(',');
+        put16(0);
+        put16(0);
+        put16(frameW);
+        put16(frameH);
+        b.append('\0').append('\x02');                // no local table; LZW minimum code size 2
+        b.append(char(lzw.size())).append(lzw).append('\0').append(';');
+        return b;
+    };
+    const QByteArray data = QByteArray("\x4C\x01", 2); // clear, one pixel, end
+    struct Case { const char* what; QByteArray bytes; bool decodes; int w, h; };
+    const Case cases[] = {
+        {"frame of 2000 x 2000 with two data bytes", gif(2000, 2000, 2000, 2000, data), false, 0, 0},
+        {"4 x 4 frame on a 2000 x 2000 screen", gif(2000, 2000, 4, 4, data), true, 2000, 2000},
+        {"64 x 64 frame with two data bytes (within the bound)", gif(64, 64, 64, 64, data), true, 64, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Decoded out;
+        EXPECT_EQ(kGifCodec.decode(bytesOf(c.bytes, QStringLiteral("gif")), DecodeRequest{}, out), c.decodes);
+        if (c.decodes)
+            EXPECT_EQ(out.image.size(), QSize(c.w, c.h));
+    }
+}
+
 TEST(QtCodecs, SniffByContent)
 {
     // A Windows RLE bitmap keeps its own type whatever its name; the Utah RLE magic is not ours.

@@ -161,7 +161,10 @@ bool readTga(const FileBytes& f, Header& h)
     const uint64_t dataStart = 18 + uint64_t(idLength) + mapBytes;
     const uint64_t pixelBytes = uint64_t(w) * ht * ((depth + 7) / 8);
     const bool rle = type >= 9;
-    if (dataStart + (rle ? 1 : pixelBytes) > f.size)
+    // A run packet (a count byte and one pixel) covers at most 128 pixels: a compressed file
+    // shorter than that needs cannot hold its picture, and is refused before the library sizes it.
+    const uint64_t rleBytes = (uint64_t(w) * ht + 127) / 128 * (1 + (depth + 7) / 8);
+    if (dataStart + (rle ? rleBytes : pixelBytes) > f.size)
         return false;
     h.width = w;
     h.height = ht;

@@ -200,10 +200,32 @@ bool measureGif(const FileBytes& f, ImageInfo& info)
     return true;
 }
 
+// An LZW code stands for at most 4096 pixels and takes at least 3 bits, so a frame's data holds
+// at most about 10,923 pixels a byte. A first frame that declares more cannot be filled by its
+// file: it is refused before Qt paints a canvas of the declared size (a few dozen bytes could
+// otherwise cost seconds and hundreds of megabytes).
+bool gifFirstFrameFitsItsData(const FileBytes& f)
+{
+    const uint8_t flags = f.data[10];
+    const std::size_t start = 13 + ((flags & 0x80) ? std::size_t(3) << ((flags & 7) + 1) : 0);
+    const std::size_t image = firstGifImage(f, start);
+    if (image == 0)
+        return true; // no frame: Qt finds nothing to show either
+    const uint64_t area = uint64_t(f.le16(image + 5)) * f.le16(image + 7);
+    const uint8_t local = f.data[image + 9];
+    std::size_t p = image + 10 + ((local & 0x80) ? std::size_t(3) << ((local & 7) + 1) : 0) + 1;
+    uint64_t bytes = 0;
+    while (f.has(p, 1) && f.data[p] != 0) {
+        bytes += f.data[p];
+        p += std::size_t(f.data[p]) + 1;
+    }
+    return area <= bytes * 10923 + 4096;
+}
+
 bool decodeGif(const FileBytes& f, const DecodeRequest&, Decoded& out)
 {
     ImageInfo info;
-    if (!measureGif(f, info) || !sizeAllowed(info.width, info.height))
+    if (!measureGif(f, info) || !sizeAllowed(info.width, info.height) || !gifFirstFrameFitsItsData(f))
         return false;
     // The first frame. Qt sizes the canvas by its own rules when the screen size is 0 or a frame
     // lies outside it; a picture that comes out at another size than measured is refused.

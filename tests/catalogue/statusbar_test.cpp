@@ -51,8 +51,9 @@ TEST_F(StatusBarTest, BadgeRules)
         UpdateStatusBar(QString::fromUtf8(c.text), c.measure);
         EXPECT_EQ(bar->panelText(2), QString::fromUtf8(c.panel2)) << c.text;
         EXPECT_EQ(!bar->panelPicture(2).isNull(), c.badge) << c.text;
-        if (c.measure == 0)
+        if (c.measure == 0) {
             EXPECT_EQ(bar->panelText(3), QString()) << c.text;
+        }
     }
 }
 

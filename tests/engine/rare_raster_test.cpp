@@ -110,8 +110,9 @@ TEST_P(RareRaster, TruncatedFileFailsOrGivesTheSamePicture)
     for (int cut = 0; cut < data.size(); ++cut) {
         const QByteArray part = data.left(cut);
         Decoded d;
-        if (decodeBytes(*c.codec, part, d, suffix))
+        if (decodeBytes(*c.codec, part, d, suffix)) {
             EXPECT_TRUE(d.image == full.image) << "cut at " << cut;
+        }
         ImageInfo info;
         c.codec->measure(bytesOf(part, suffix), info);
     }

@@ -220,8 +220,9 @@ TEST(QtCodecs, GifFrameLargerThanItsDataIsRefused)
         SCOPED_TRACE(c.what);
         Decoded out;
         EXPECT_EQ(kGifCodec.decode(bytesOf(c.bytes, QStringLiteral("gif")), DecodeRequest{}, out), c.decodes);
-        if (c.decodes)
+        if (c.decodes) {
             EXPECT_EQ(out.image.size(), QSize(c.w, c.h));
+        }
     }
 }
 

@@ -117,12 +117,9 @@ bool measureWith(bool (*read)(const FileBytes&, Header&), const FileBytes& f, Im
     return true;
 }
 
-bool decodeWith(const char* coder, bool (*read)(const FileBytes&, Header&), const FileBytes& f, Decoded& out)
+// A decoded picture with the size and depth its header gave; false when the coder failed.
+bool finishDecode(QImage q, const Header& h, Decoded& out)
 {
-    Header h;
-    if (!read(f, h) || !sizeAllowed(h.width, h.height))
-        return false;
-    QImage q = decodeBlob(coder, f.data, f.size, h.alpha);
     if (q.isNull())
         return false;
     out.image = std::move(q);
@@ -132,11 +129,26 @@ bool decodeWith(const char* coder, bool (*read)(const FileBytes&, Header&), cons
     return true;
 }
 
+bool decodeWith(const char* coder, bool (*read)(const FileBytes&, Header&), const FileBytes& f, Decoded& out)
+{
+    Header h;
+    if (!read(f, h) || !sizeAllowed(h.width, h.height))
+        return false;
+    return finishDecode(decodeBlob(coder, f.data, f.size, h.alpha), h, out);
+}
+
 int byName(const FileBytes& f, std::initializer_list<const char*> suffixes, bool strict)
 {
     if (magick::suffixIn(f, suffixes))
         return PlausibleByName;
     return strict ? Plausible : NotMine;
+}
+
+// A type known only by its header: plausible when the header checks out, more so under its names.
+int sniffWith(bool (*read)(const FileBytes&, Header&), const FileBytes& f, std::initializer_list<const char*> suffixes)
+{
+    Header h;
+    return read(f, h) ? byName(f, suffixes, true) : NotMine;
 }
 
 // ---- PNM, RLE, PCX, TGA, HRZ, ART, MAC, RAS: one coder each, straight from the bytes ------
@@ -194,8 +206,7 @@ int sniffPcx(const FileBytes& f)
 
 int sniffTga(const FileBytes& f)
 {
-    Header h;
-    return magick::readTga(f, h) ? byName(f, {"tga", "vda", "icb", "vst"}, true) : NotMine;
+    return sniffWith(magick::readTga, f, {"tga", "vda", "icb", "vst"});
 }
 
 int sniffHrz(const FileBytes& f)
@@ -235,8 +246,7 @@ int sniffMac(const FileBytes& f)
 
 int sniffDib(const FileBytes& f)
 {
-    Header h;
-    return magick::readDib(f, h) ? byName(f, {"dib"}, true) : NotMine;
+    return sniffWith(magick::readDib, f, {"dib"});
 }
 
 bool measureDib(const FileBytes& f, ImageInfo& info)
@@ -264,14 +274,7 @@ bool decodeDib(const FileBytes& f, const DecodeRequest&, Decoded& out)
     std::memcpy(p + 14, f.data, f.size);
     if (!h.alpha && f.le32(0) >= 108)
         put32(14 + 52, 0);  // no alpha mask: the coder would otherwise keep an unset opacity
-    QImage q = decodeBlob("BMP", bmp.constData(), std::size_t(bmp.size()), h.alpha);
-    if (q.isNull())
-        return false;
-    out.image = std::move(q);
-    out.info.width = h.width;
-    out.info.height = h.height;
-    out.info.bitsPerPixel = h.bitsPerPixel;
-    return true;
+    return finishDecode(decodeBlob("BMP", bmp.constData(), std::size_t(bmp.size()), h.alpha), h, out);
 }
 
 // ---- CUT and its palette ------------------------------------------------------------------
@@ -309,8 +312,7 @@ bool pathSafeForMagick(const QByteArray& path)
 
 int sniffCut(const FileBytes& f)
 {
-    Header h;
-    return magick::readCut(f, h) ? byName(f, {"cut"}, true) : NotMine;
+    return sniffWith(magick::readCut, f, {"cut"});
 }
 
 bool measureCut(const FileBytes& f, ImageInfo& info)
@@ -345,13 +347,7 @@ bool decodeCut(const FileBytes& f, const DecodeRequest&, Decoded& out)
             palette = magick::parseCutPalette(file.readAll());
         q = m->decodeBlobWithPalette("CUT", f.data, f.size, palette);
     }
-    if (q.isNull())
-        return false;
-    out.image = std::move(q);
-    out.info.width = h.width;
-    out.info.height = h.height;
-    out.info.bitsPerPixel = h.bitsPerPixel;
-    return true;
+    return finishDecode(std::move(q), h, out);
 }
 
 // ---- metafiles: the size is what the renderer produces ------------------------------------

@@ -335,10 +335,16 @@ public:
     }
     void clickIcon(int button, int repeat = 1) const
     {
+        // Two separate clicks closer than the double-click time would reach the icon as one
+        // double click (a right double click opens no menu): a user's next click comes later.
+        const qint64 gap = qMax(QApplication::doubleClickInterval(), 400) + 150;
+        if (lastClick_.isValid() && lastClick_.elapsed() < gap)
+            QThread::msleep(gap - lastClick_.elapsed());
         const QRect r = geometry(trayIcon());
         xdotool({QStringLiteral("mousemove"), QString::number(r.center().x()), QString::number(r.center().y()),
                  QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
                  QStringLiteral("80"), QString::number(button)});
+        lastClick_.start();
     }
     // A pop-up menu of ours is up.
     Window popupMenu() const
@@ -379,6 +385,7 @@ private:
     QProcess server_;
     QProcess wm_;
     QProcess tray_;
+    mutable QElapsedTimer lastClick_;
 };
 
 class DesktopX11 : public ::testing::Test {

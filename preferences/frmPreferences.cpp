@@ -107,6 +107,15 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QRect& at)
     return l;
 }
 
+QLabel* heading(const QString& text, QWidget* parent, const QRect& at)
+{
+    QLabel* l = plainLabel(text, parent, at);
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    return l;
+}
+
 QPushButton* button(const QString& text, QWidget* parent, const QRect& at)
 {
     auto* b = new QPushButton(text, parent);
@@ -242,26 +251,31 @@ frmPreferences::frmPreferences(Dekora2* main, PreferenceValues& values, ImageEng
 
 // ---------------------------------------------------------------- pages
 
-QWidget* frmPreferences::buildFileTypesPage()
+QWidget* frmPreferences::fileTypePage(QLabel*& label, QCheckBox* (&boxes)[kFileTypeCount + 1],
+                                      std::array<int, kFileTypeCount + 1>& target, QPushButton*& selectAll,
+                                      QPushButton*& clearAll, QPushButton*& invert, int& nextRow)
 {
     auto* page = new QWidget;
-    lblFileTypes = plainLabel(QStringLiteral("Select File Types:"), page, QRect(10, 8, 300, 18));
-    QFont bold = lblFileTypes->font();
-    bold.setBold(true);
-    lblFileTypes->setFont(bold);
-    fileTypeColumns(chkFileType, page, 30);
+    label = heading(QStringLiteral("Select File Types:"), page, QRect(10, 8, 300, 18));
+    fileTypeColumns(boxes, page, 30);
     for (int k = 1; k <= kFileTypeCount; ++k)
-        connect(chkFileType[k], &QCheckBox::clicked, this, [this, k] {
-            state.values().chkFileType[size_t(k)] = valueOf(chkFileType[k]);
-        });
-
+        connect(boxes[k], &QCheckBox::clicked, this, [&target, &boxes, k] { target[size_t(k)] = valueOf(boxes[k]); });
     const int y = 30 + 15 * 21 + 12;
-    cmdSelectAllTypes = button(QStringLiteral("Select All &Types"), page, QRect(10, y, 150, 28));
-    cmdClearAllTypes = button(QStringLiteral("C&lear All Types"), page, QRect(170, y, 150, 28));
-    cmdInvertSelections = button(QStringLiteral("&Invert Selcetions"), page, QRect(330, y, 150, 28));
-    cmdWebFormats = button(QStringLiteral("&Web Formats"), page, QRect(10, y + 34, 150, 28));
-    cmdMicrosoftFormats = button(QStringLiteral("&Microsoft Formats"), page, QRect(170, y + 34, 150, 28));
-    cmdPortableFormats = button(QStringLiteral("&PortableFormats"), page, QRect(330, y + 34, 150, 28));
+    selectAll = button(QStringLiteral("Select All &Types"), page, QRect(10, y, 150, 28));
+    clearAll = button(QStringLiteral("C&lear All Types"), page, QRect(170, y, 150, 28));
+    invert = button(QStringLiteral("&Invert Selcetions"), page, QRect(330, y, 150, 28));
+    nextRow = y + 34;
+    return page;
+}
+
+QWidget* frmPreferences::buildFileTypesPage()
+{
+    int y = 0;
+    QWidget* page = fileTypePage(lblFileTypes, chkFileType, state.values().chkFileType, cmdSelectAllTypes,
+                                 cmdClearAllTypes, cmdInvertSelections, y);
+    cmdWebFormats = button(QStringLiteral("&Web Formats"), page, QRect(10, y, 150, 28));
+    cmdMicrosoftFormats = button(QStringLiteral("&Microsoft Formats"), page, QRect(170, y, 150, 28));
+    cmdPortableFormats = button(QStringLiteral("&PortableFormats"), page, QRect(330, y, 150, 28));
     connect(cmdSelectAllTypes, &QPushButton::clicked, this, &frmPreferences::cmdSelectAllTypes_Click);
     connect(cmdClearAllTypes, &QPushButton::clicked, this, &frmPreferences::cmdClearAllTypes_Click);
     connect(cmdInvertSelections, &QPushButton::clicked, this, &frmPreferences::cmdInvertSelections_Click);
@@ -274,10 +288,7 @@ QWidget* frmPreferences::buildFileTypesPage()
 QWidget* frmPreferences::buildBackgroundPage()
 {
     auto* page = new QWidget;
-    QFont bold = page->font();
-    bold.setBold(true);
-    lblScreenOptions[0] = plainLabel(QStringLiteral("Main Screen Options:"), page, QRect(10, 8, 300, 18));
-    lblScreenOptions[0]->setFont(bold);
+    lblScreenOptions[0] = heading(QStringLiteral("Main Screen Options:"), page, QRect(10, 8, 300, 18));
     for (int pos = 0; pos < 8; ++pos) {
         const int index = kSwatchOrder[pos];
         auto* swatch = new ColorSwatch(kSwatchColours[index], page);
@@ -297,8 +308,7 @@ QWidget* frmPreferences::buildBackgroundPage()
     Line1->setFrameShadow(QFrame::Sunken);
     Line1->setGeometry(10, 170, kWidth - 50, 3);
 
-    lblScreenOptions[1] = plainLabel(QStringLiteral("Image Summary Form Options:"), page, QRect(10, 186, 300, 18));
-    lblScreenOptions[1]->setFont(bold);
+    lblScreenOptions[1] = heading(QStringLiteral("Image Summary Form Options:"), page, QRect(10, 186, 300, 18));
     cmdFileSummary = button(QStringLiteral("Gra&phic Image File Information Summary"), page, QRect(20, 212, 330, 30));
     chkCountFileTypes = checkBox(QStringLiteral("Count File Types"), page, QRect(20, 254, 300, 22));
     chkCountFileSize = checkBox(QStringLiteral("Count File Size"), page, QRect(20, 278, 300, 22));
@@ -330,10 +340,7 @@ QWidget* frmPreferences::buildJpegPage()
     connect(chkFancyUpsizing, &QCheckBox::clicked, this, &frmPreferences::chkFancyUpsizing_Click);
     connect(chkTwoPassQuantize, &QCheckBox::clicked, this, &frmPreferences::chkTwoPassQuantize_Click);
 
-    lblSaveJPG = plainLabel(QStringLiteral("Save JPG Settings"), page, QRect(260, 10, 260, 18));
-    QFont bold = lblSaveJPG->font();
-    bold.setBold(true);
-    lblSaveJPG->setFont(bold);
+    lblSaveJPG = heading(QStringLiteral("Save JPG Settings"), page, QRect(260, 10, 260, 18));
     fmJPGDitherSaving = optionFrame(QStringLiteral("JPG Dither Method"), method, optJPGDitherSaving, page, QRect(260, 34, 200, 94));
     for (int i = 0; i < 3; ++i)
         connect(optJPGDitherSaving[i], &QRadioButton::clicked, this, [this, i] { state.values().optJPGDitherSaving = i; });
@@ -394,24 +401,13 @@ QWidget* frmPreferences::buildToolbarPage()
 
 QWidget* frmPreferences::buildAssociationPage()
 {
-    auto* page = new QWidget;
-    lblAssocFileTypes = plainLabel(QStringLiteral("Select File Types:"), page, QRect(10, 8, 300, 18));
-    QFont bold = lblAssocFileTypes->font();
-    bold.setBold(true);
-    lblAssocFileTypes->setFont(bold);
-    fileTypeColumns(chkAssocFileType, page, 30);
-    for (int k = 1; k <= kFileTypeCount; ++k)
-        connect(chkAssocFileType[k], &QCheckBox::clicked, this, [this, k] {
-            state.chkAssocFileType[size_t(k)] = valueOf(chkAssocFileType[k]);
-        });
-    const int y = 30 + 15 * 21 + 12;
-    cmdAssocSelectAll = button(QStringLiteral("Select All &Types"), page, QRect(10, y, 150, 28));
-    cmdAssocClearAll = button(QStringLiteral("C&lear All Types"), page, QRect(170, y, 150, 28));
-    cmdAssocInvertAll = button(QStringLiteral("&Invert Selcetions"), page, QRect(330, y, 150, 28));
-    cmdMakeAssoc = button(QStringLiteral("Set Associations"), page, QRect(10, y + 34, 150, 28));
+    int y = 0;
+    QWidget* page = fileTypePage(lblAssocFileTypes, chkAssocFileType, state.chkAssocFileType, cmdAssocSelectAll,
+                                 cmdAssocClearAll, cmdAssocInvertAll, y);
+    cmdMakeAssoc = button(QStringLiteral("Set Associations"), page, QRect(10, y, 150, 28));
     cmdMakeAssoc->setEnabled(false);
     Label3 = plainLabel(QStringLiteral("The Association Feature is still under development.....  COMING SOON......"), page,
-                        QRect(170, y + 38, 560, 20));
+                        QRect(170, y + 4, 560, 20));
     connect(cmdAssocSelectAll, &QPushButton::clicked, this, &frmPreferences::cmdAssocSelectAll_Click);
     connect(cmdAssocClearAll, &QPushButton::clicked, this, &frmPreferences::cmdAssocClearAll_Click);
     connect(cmdAssocInvertAll, &QPushButton::clicked, this, &frmPreferences::cmdAssocInvertAll_Click);

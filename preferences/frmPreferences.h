@@ -149,6 +149,11 @@ protected:
 
 private:
     frmPreferences(Dekora2* main, PreferenceValues& values, ImageEngine* engine);
+    // The heading, 29 file-type boxes bound to target and the select, clear and invert buttons of
+    // the file-type and association pages; nextRow is where the page's next row of buttons goes.
+    QWidget* fileTypePage(QLabel*& label, QCheckBox* (&boxes)[kFileTypeCount + 1],
+                          std::array<int, kFileTypeCount + 1>& target, QPushButton*& selectAll,
+                          QPushButton*& clearAll, QPushButton*& invert, int& nextRow);
     QWidget* buildFileTypesPage();
     QWidget* buildBackgroundPage();
     QWidget* buildJpegPage();

@@ -43,11 +43,10 @@ void makeSharedContext()
 {
     if (qt_gl_global_share_context() || !QGuiApplication::instance())
         return;
+    // Kept even when it cannot be created (no OpenGL here): the engine then draws without it.
     auto* context = new QOpenGLContext(qApp);
-    if (context->create())
-        qt_gl_set_global_share_context(context);
-    else
-        delete context; // the engine then draws without OpenGL
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 const WebViewModuleApi* openModule()

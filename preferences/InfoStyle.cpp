@@ -10,7 +10,7 @@ namespace vv::info {
 QFont designFont(const char* family, double points, bool bold)
 {
     QFont f(QString::fromLatin1(family));
-    f.setStyleHint(QFont::SansSerif);
+    f.setStyleHint(QString::fromLatin1(family).startsWith(QLatin1String("Times")) ? QFont::Serif : QFont::SansSerif);
     f.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
     f.setBold(bold);
     return f;

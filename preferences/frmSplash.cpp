@@ -69,8 +69,8 @@ frmSplash::frmSplash()
         return l;
     };
     Image2 = picture(QStringLiteral("product"), -1, 18);
-    Image4 = picture(QStringLiteral("desktop"), 24, 112);
-    Image5 = picture(QStringLiteral("photos"), kWidth - 24 - 80, 112);
+    Image4 = picture(QStringLiteral("desktop"), 14, 112);
+    Image5 = picture(QStringLiteral("photos"), kWidth - 14 - 80, 112);
 
     auto band = [this](const QString& text, const QFont& font, QColor colour, int y, int h, int w) {
         QLabel* l = styledLabel(this, text, font, colour, kPaleBlue);
@@ -79,9 +79,10 @@ frmSplash::frmSplash()
         l->setGeometry((kWidth - w) / 2, y, w, h);
         return l;
     };
-    const QFont big = designFont("Arial", 15.75, true);
+    const QFont big = designFont("Arial", 15.75);
     // The design's platform line named the systems the program runs on; this one names ours.
-    lblPlatform = band(QStringLiteral("for Linux desktops: GNOME, KDE Plasma, Xfce & more"), big, kDarkRed, 120, 58, 330);
+    lblPlatform = band(QStringLiteral("for Linux desktops:\nGNOME, KDE, Xfce & more"), big, kDarkRed, 116, 64, 356);
+    lblPlatform->setWordWrap(false);
     Label2 = band(QStringLiteral("from"), big, kDarkRed, 186, 28, 80);
     Image3 = picture(QStringLiteral("maker"), -1, 220);
     Label1 = band(QStringLiteral("Vistrel-View 1.0, copyright (c) 2001 Morvane-Software. You may copy and share this program "

@@ -216,3 +216,31 @@ TEST_F(SysInfoTest, AnEmptyStoreAnswersWithTheDesktopsProgramOnThePath)
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(messages, QStringList{kSysInfoUnavailable});
 }
+
+TEST_F(SysInfoTest, TypedValuesOfTheUsersStoreSurviveAWrite)
+{
+    // The typed forms are read in the user's store too, and a write of another value keeps them.
+    const QString user = dir.filePath(QStringLiteral("user.ini"));
+    writeStore("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"Count\"=dword:0000001a\n\"Raw\"=hex(7):61,00,00\n", user);
+    platform::RegistryKey::setFileForTests(user);
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.open(RegRoot::CurrentUser, QStringLiteral("Control Panel\\Desktop"), platform::KeyAllAccess));
+    ASSERT_TRUE(key.setString(QStringLiteral("TileWallpaper"), QStringLiteral("0")));
+    unsigned type = 0;
+    QByteArray data;
+    ASSERT_TRUE(key.queryValue(QStringLiteral("Count"), &type, &data));
+    EXPECT_EQ(type, unsigned(platform::RegDword));
+    EXPECT_EQ(data, QByteArray("\x1a\0\0\0", 4));
+    ASSERT_TRUE(key.queryValue(QStringLiteral("Raw"), &type, &data));
+    EXPECT_EQ(type, 7u);
+    EXPECT_EQ(data, QByteArray("a\0\0", 3));
+    QString text;
+    EXPECT_FALSE(key.queryString(QStringLiteral("Count"), &text)); // not text
+    ASSERT_TRUE(key.queryString(QStringLiteral("TileWallpaper"), &text));
+    EXPECT_EQ(text, QStringLiteral("0"));
+    // A text value written over a typed one is text from then on.
+    ASSERT_TRUE(key.setString(QStringLiteral("Count"), QStringLiteral("3")));
+    ASSERT_TRUE(key.queryString(QStringLiteral("Count"), &text));
+    EXPECT_EQ(text, QStringLiteral("3"));
+    platform::RegistryKey::setFileForTests({});
+}

@@ -7,6 +7,7 @@
 #include "desktop/DesktopHooks.h"
 #include "desktop/DesktopWallpaper.h"
 #include "preferences/Options.h"
+#include "preferences/Info.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
     vv::installDesktop(vv::Dekora2::instance());
     vv::installOptions(vv::Dekora2::instance());
+    vv::installInfo(vv::Dekora2::instance());
     vv::installWallpaperCommands();
     vv::desktop::setWallpaperHook = [](int style) {
         return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)

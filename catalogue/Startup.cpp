@@ -12,7 +12,9 @@
 #include "PictureDisplay.h"
 #include "Shared.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/SingleInstance.h"
+#include "preferences/InfoHooks.h"
 #include "platform/Yield.h"
 
 #include <QAction>
@@ -91,12 +93,12 @@ void installTerminationHandlers()
 
 bool Dekora2::Form_Load(const QString& commandLine)
 {
-    QElapsedTimer started; // monotonic: a pass through midnight does not lengthen the wait
-    started.start();
+    const qint64 started = platform::monotonicMs(); // a pass through midnight does not lengthen the wait
     commandLine_ = commandLine;
     AppPath = GetAppPath();
     if (!g_instanceLock.acquire())
         return false; // another instance runs: nothing is shown, nothing written
+    info::callShowStartupSplash();
 
     txtPrgTitle->setText(QStringLiteral("~~~ Morvane-SoftWare Vistrel-View ~~~") + QChar(13) + QLatin1Char('\n')
                          + QStringLiteral("Your pictures on your desktop"));
@@ -111,16 +113,18 @@ bool Dekora2::Form_Load(const QString& commandLine)
     if (const QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     showMaximized();
-    menus.setVisible(QStringLiteral("mnuHelpHelp"), FileExists(AppPath + QStringLiteral("Vistrel-View100.chm")));
+    // The help file is an asset: the item shows when the file its command opens is there.
+    menus.setVisible(QStringLiteral("mnuHelpHelp"), !platform::findAsset(QStringLiteral("Vistrel-View100.chm")).isEmpty());
+    platform::yieldToEvents();
 
     // The splash's minimum time, without a busy loop: events keep running meanwhile.
-    const qint64 remaining = splashMinimumMs() - started.elapsed();
-    if (remaining > 0) {
-        QEventLoop wait;
-        QTimer::singleShot(int(remaining), &wait, &QEventLoop::quit);
-        wait.exec();
-    }
+    info::callFocusStartupSplash();
+    platform::waitWithEventsUntil(started + splashMinimumMs());
+    info::callEndStartupSplash();
     desktop::callHideTrayWindow(); // the icon stays
+    if (!g_exitRequested)
+        info::callShowStartupTips();
+    platform::yieldToEvents();
     return true;
 }
 

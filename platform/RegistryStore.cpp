@@ -17,16 +17,30 @@ QString& testFile()
     return path;
 }
 
+QStringList& testMachineFiles()
+{
+    static QStringList paths;
+    return paths;
+}
+
 QString storeFile()
 {
     return testFile().isEmpty() ? registryFilePath() : testFile();
 }
 
+QStringList machineFiles()
+{
+    return testMachineFiles().isEmpty() ? machineRegistryFilePaths() : testMachineFiles();
+}
+
 const QLatin1String kRootName("HKEY_CURRENT_USER");
+const QLatin1String kMachineRootName("HKEY_LOCAL_MACHINE");
 
 struct Value {
     QString name;
-    QString data;
+    QString data;          // a text value (type RegSz written as a quoted string)
+    unsigned type = RegSz;
+    QByteArray raw;        // the bytes of any other type
 };
 struct Section {
     QString key;  // full path, root included
@@ -99,6 +113,67 @@ bool unquote(const QString& line, qsizetype* pos, QString* out)
     return false;
 }
 
+// A typed value after the "=": dword:XXXXXXXX, hex:.. or hex(N):.. with comma-separated bytes.
+bool parseTyped(QStringView text, Value* value)
+{
+    if (text.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+        const QStringView digits = text.mid(6);
+        bool ok = false;
+        const uint n = digits.size() == 8 ? digits.toUInt(&ok, 16) : 0;
+        if (!ok)
+            return false;
+        value->type = RegDword;
+        value->raw = QByteArray(4, 0);
+        for (int i = 0; i < 4; ++i)
+            value->raw[i] = char((n >> (8 * i)) & 0xff);
+        return true;
+    }
+    if (!text.startsWith(QLatin1String("hex"), Qt::CaseInsensitive))
+        return false;
+    text = text.mid(3);
+    unsigned type = RegBinary;
+    if (text.startsWith(QLatin1Char('('))) {
+        const qsizetype close = text.indexOf(QLatin1Char(')'));
+        bool ok = false;
+        type = close > 1 ? text.mid(1, close - 1).toUInt(&ok, 16) : 0;
+        if (!ok)
+            return false;
+        text = text.mid(close + 1);
+    }
+    if (!text.startsWith(QLatin1Char(':')))
+        return false;
+    text = text.mid(1);
+    QByteArray bytes;
+    if (!text.trimmed().isEmpty()) {
+        for (QStringView part : text.split(QLatin1Char(','))) {
+            bool ok = false;
+            part = part.trimmed();
+            const uint b = part.size() == 2 ? part.toUInt(&ok, 16) : 0;
+            if (!ok)
+                return false;
+            bytes.append(char(b));
+        }
+    }
+    value->type = type;
+    value->raw = bytes;
+    return true;
+}
+
+QString typedText(const Value& v)
+{
+    if (v.type == RegDword && v.raw.size() == 4) {
+        uint n = 0;
+        for (int i = 3; i >= 0; --i)
+            n = (n << 8) | uchar(v.raw[i]);
+        return QStringLiteral("dword:%1").arg(n, 8, 16, QLatin1Char('0'));
+    }
+    QStringList bytes;
+    for (char b : v.raw)
+        bytes << QStringLiteral("%1").arg(uchar(b), 2, 16, QLatin1Char('0'));
+    const QString prefix = v.type == RegBinary ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.type, 0, 16);
+    return prefix + bytes.join(QLatin1Char(','));
+}
+
 // Missing file: an empty store. Lines we cannot parse are skipped (the file is ours alone).
 bool load(const QString& file, QList<Section>* sections, QString* error)
 {
@@ -134,20 +209,24 @@ bool load(const QString& file, QList<Section>* sections, QString* error)
         if (!current)
             continue;
         qsizetype pos = 0;
-        QString name, data;
-        if (!unquote(line, &pos, &name) || pos >= line.size() || line[pos] != QLatin1Char('='))
+        Value value;
+        if (!unquote(line, &pos, &value.name) || pos >= line.size() || line[pos] != QLatin1Char('='))
             continue;
         ++pos;
-        if (!unquote(line, &pos, &data) || pos != line.size())
+        if (pos < line.size() && line[pos] == QLatin1Char('"')) {
+            if (!unquote(line, &pos, &value.data) || pos != line.size())
+                continue;
+        } else if (!parseTyped(QStringView(line).mid(pos), &value)) {
             continue;
+        }
         bool replaced = false;
         for (Value& v : current->values)
-            if (sameName(v.name, name)) {
-                v.data = data;
+            if (sameName(v.name, value.name)) {
+                v = Value{v.name, value.data, value.type, value.raw};
                 replaced = true;
             }
         if (!replaced)
-            current->values.append(Value{name, data});
+            current->values.append(value);
     }
     return true;
 }
@@ -158,7 +237,8 @@ bool save(const QString& file, const QList<Section>& sections, QString* error)
     for (const Section& s : sections) {
         text += QLatin1String("\n[") + s.key + QLatin1String("]\n");
         for (const Value& v : s.values)
-            text += quoted(v.name) + QLatin1Char('=') + quoted(v.data) + QLatin1Char('\n');
+            text += quoted(v.name) + QLatin1Char('=') + (v.type == RegSz && v.raw.isEmpty() ? quoted(v.data) : typedText(v))
+                    + QLatin1Char('\n');
     }
     const QString dir = QFileInfo(file).absolutePath();
     QSaveFile out(file);
@@ -189,16 +269,36 @@ QString registryFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/registry.ini");
 }
 
+QStringList machineRegistryFilePaths()
+{
+    // The system configuration folders only: the user's own folder comes first in the list.
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QStringList files;
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::AppConfigLocation))
+        if (dir != user)
+            files << dir + QStringLiteral("/registry.ini");
+    return files;
+}
+
 void RegistryKey::setFileForTests(const QString& filePath)
 {
     testFile() = filePath;
 }
 
+void RegistryKey::setMachineFilesForTests(const QStringList& filePaths)
+{
+    testMachineFiles() = filePaths;
+}
+
 bool RegistryKey::open(RegRoot root, const QString& subKey, unsigned access, QString* error)
 {
     close();
-    if (root != RegRoot::CurrentUser || access == 0 || (access & ~unsigned(KeyAllAccess))) {
+    if (access == 0 || (access & ~unsigned(KeyAllAccess))) {
         fail(error, QStringLiteral("Invalid registry root or access"));
+        return false;
+    }
+    if (root == RegRoot::LocalMachine && access != KeyQueryValue) {
+        fail(error, QStringLiteral("The machine-wide registry is read-only"));
         return false;
     }
     const QStringList parts = subKey.split(QLatin1Char('\\'));
@@ -209,7 +309,8 @@ bool RegistryKey::open(RegRoot root, const QString& subKey, unsigned access, QSt
             return false;
         }
     }
-    path_ = kRootName + QLatin1Char('\\') + subKey;
+    root_ = root;
+    path_ = (root == RegRoot::LocalMachine ? kMachineRootName : kRootName) + QLatin1Char('\\') + subKey;
     access_ = access;
     open_ = true;
     return true;
@@ -224,7 +325,7 @@ void RegistryKey::close()
 
 bool RegistryKey::setString(const QString& name, const QString& value, QString* error)
 {
-    if (!open_ || !(access_ & KeySetValue)) {
+    if (!open_ || !(access_ & KeySetValue) || root_ != RegRoot::CurrentUser) {
         fail(error, QStringLiteral("Registry key is not open for writing"));
         return false;
     }
@@ -247,32 +348,58 @@ bool RegistryKey::setString(const QString& name, const QString& value, QString* 
     bool replaced = false;
     for (Value& v : section->values)
         if (sameName(v.name, name)) {
-            v.data = value;
+            v = Value{v.name, value, RegSz, {}};
             replaced = true;
         }
     if (!replaced)
-        section->values.append(Value{name, value});
+        section->values.append(Value{name, value, RegSz, {}});
     return save(file, sections, error);
 }
 
 bool RegistryKey::queryString(const QString& name, QString* value, QString* error) const
 {
+    unsigned type = RegNone;
+    QByteArray data;
+    if (!queryValue(name, &type, &data, error))
+        return false;
+    if (type != RegSz && type != RegExpandSz) {
+        fail(error, QStringLiteral("Value \"%1\" in %2 is not text").arg(name, path_));
+        return false;
+    }
+    if (data.endsWith('\0'))
+        data.chop(1);
+    if (value)
+        *value = QString::fromUtf8(data);
+    return true;
+}
+
+bool RegistryKey::queryValue(const QString& name, unsigned* type, QByteArray* data, QString* error) const
+{
     if (!open_ || !(access_ & KeyQueryValue)) {
         fail(error, QStringLiteral("Registry key is not open for reading"));
         return false;
     }
-    QList<Section> sections;
-    if (!load(storeFile(), &sections, error))
-        return false;
-    for (const Section& s : sections) {
-        if (!sameName(s.key, path_))
-            continue;
-        for (const Value& v : s.values)
-            if (sameName(v.name, name)) {
-                if (value)
-                    *value = v.data;
+    const QStringList files = root_ == RegRoot::LocalMachine ? machineFiles() : QStringList{storeFile()};
+    for (const QString& file : files) {
+        QList<Section> sections;
+        if (!load(file, &sections, error)) {
+            if (root_ == RegRoot::LocalMachine)
+                continue; // an unreadable system file is passed over: the next may answer
+            return false;
+        }
+        for (const Section& s : sections) {
+            if (!sameName(s.key, path_))
+                continue;
+            for (const Value& v : s.values) {
+                if (!sameName(v.name, name))
+                    continue;
+                if (type)
+                    *type = v.type;
+                if (data)
+                    *data = v.type == RegSz && v.raw.isEmpty() ? v.data.toUtf8() + '\0' : v.raw;
                 return true;
             }
+        }
     }
     fail(error, QStringLiteral("No value \"%1\" in %2").arg(name, path_));
     return false;

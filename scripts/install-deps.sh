@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-apps x11-utils openbox xdotool trayer
   libx11-dev libxres-dev dbus-daemon
   fonts-dejavu-core gsfonts
+  qt6-webengine-dev fp-utils libchm-bin xchm hardinfo xdg-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libvips-tools graphicsmagick imagemagick libjpeg-turbo-progs)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws Vistrel-View's own artwork: the 29 file-type badges, the program icon, the toolbar icons and
-the dialog backdrop, plus the resources.qrc that lists them.
+"""Draws Vistrel-View's own artwork: the 29 file-type badges, the program icon, the toolbar icons, the
+dialog backdrop and the pictures of the splash screen, the about box and the tips window, plus the
+resources.qrc that lists them.
 
 Only the standard library is used: a small PNG writer (zlib + struct), pixel and anti-aliased shape
 primitives and a bitmap font defined below. No fonts, no image library, no randomness, and on floats only
@@ -355,6 +356,8 @@ FONT = {
           '..##..'],
     'Z': ['#######', '.....##', '.....##', '....##.', '...##..', '..##...', '.##....', '##.....',
           '#######'],
+    '-': ['.....', '.....', '.....', '.....', '#####', '#####', '.....', '.....', '.....'],
+    ' ': ['....'] * 9,
 }
 FONT_H = 9
 
@@ -896,6 +899,124 @@ def make_backdrop(size=128):
 
 
 # ---------------------------------------------------------------------------------------------------------
+# Splash screen, about box and tips window: the product's banner and emblem, the maker's mark, a
+# desktop, a stack of photos and a light bulb
+
+NAVY = (24, 40, 110)
+GOLD_L = (255, 228, 120)
+GOLD_D = (214, 120, 20)
+
+
+def wordmark(cv, x0, y0, text, scale, top, bottom, edge, gap=1):
+    """Bitmap-font letters enlarged by scale, filled with a vertical gradient and edged all round."""
+    w = text_width(text, gap)
+    mask = Canvas(w, FONT_H)
+    draw_text(mask, 0, 0, text, (0, 0, 0), gap)
+    big = mask.scaled(scale)
+    inside = set((x, y) for y in range(big.h) for x in range(big.w) if big.px[y * big.w + x][3])
+    ring = set()
+    for (x, y) in inside:
+        for dy in (-1, 0, 1):
+            for dx in (-1, 0, 1):
+                if (x + dx, y + dy) not in inside:
+                    ring.add((x + dx, y + dy))
+    for (x, y) in sorted(ring):
+        cv.blend(x0 + x, y0 + y, edge)
+    shade = vgrad(y0, y0 + big.h, top, bottom)
+    for (x, y) in sorted(inside):
+        cv.blend(x0 + x, y0 + y, shade(x0 + x, y0 + y))
+    return big.w
+
+
+def make_product_banner():
+    title, tagline = 'VISTREL-VIEW', 'YOUR PICTURES ON YOUR DESKTOP'
+    w = 80 + max(text_width(title, 1) * 3, text_width(tagline, 1) * 2) + 2
+    cv = Canvas(w, 80)
+    cv.paste(make_app_icon(64), 2, 6)
+    wordmark(cv, 80, 8, title, 3, GOLD_L, GOLD_D, INK)
+    wordmark(cv, 81, 50, tagline, 2, (90, 130, 230), NAVY, (255, 255, 255))
+    return cv
+
+
+def make_emblem():
+    return make_app_icon(96)
+
+
+def maker_mark(cv, x0, y0):
+    """Three overlapping peaks, the maker's sign."""
+    for i, (dx, top, c) in enumerate(((0.0, 6.0, (40, 70, 160)), (9.0, 0.0, (60, 120, 210)),
+                                       (18.0, 8.0, (90, 170, 230)))):
+        peak = d_poly([(x0 + dx, y0 + 32.0), (x0 + dx + 9.0, y0 + top), (x0 + dx + 18.0, y0 + 32.0)])
+        cv.fill(d_grow(peak, 1.0), INK)
+        cv.fill(peak, vgrad(y0 + top, y0 + 32, c, NAVY))
+    cv.fill(d_poly([(x0 + 15.6, y0 + 6.0), (x0 + 18.0, y0 + 2.6), (x0 + 20.4, y0 + 6.0)]), (255, 255, 255))
+
+
+def make_maker_mark():
+    cv = Canvas(44 + text_width('MORVANE SOFTWARE', 1) * 2 + 2, 36)
+    maker_mark(cv, 1, 2)
+    wordmark(cv, 44, 9, 'MORVANE SOFTWARE', 2, (80, 120, 220), NAVY, (255, 255, 255))
+    return cv
+
+
+def make_desktop_picture():
+    cv = Canvas(80, 80)
+    cv.fill(d_box(32, 58, 48, 70), GREY_B)
+    foot = d_box(20, 68, 60, 74, 2.0)
+    cv.fill(d_grow(foot, 1.0), INK)
+    cv.fill(foot, vgrad(68, 74, GREY_L, GREY_A))
+    bezel = d_box(3, 6, 77, 60, 3.0)
+    cv.fill(d_grow(bezel, 1.0), INK)
+    cv.fill(bezel, vgrad(6, 60, (118, 128, 148), (62, 68, 84)))
+    cv.rect(8, 11, 71, 54, INK)
+    icon_landscape(cv, 9, 12, 70, 53)
+    # Two desktop icons and a task bar over the wallpaper.
+    for y in (15, 26):
+        cv.rect(12, y, 18, y + 6, PAPER)
+        cv.frame(12, y, 18, y + 6, INK)
+    cv.rect(9, 50, 70, 53, (40, 48, 70))
+    cv.rect(10, 51, 15, 52, GREEN_A)
+    cv.fill(d_inter(bezel, d_box(0, 6, 80, 8)), (255, 255, 255, 70))
+    return cv
+
+
+def make_photos_picture():
+    cv = Canvas(80, 80)
+    prints = [((10.0, 22.0), (58.0, 12.0), (66.0, 52.0), (18.0, 62.0)),
+              ((14.0, 16.0), (62.0, 20.0), (58.0, 60.0), (10.0, 56.0))]
+    for corners in prints:
+        shape = d_poly(list(corners))
+        cv.fill(d_grow(shape, 2.0), (0, 0, 0, 60))
+        cv.fill(d_grow(shape, 1.0), INK)
+        cv.fill(shape, PAPER_SHADE)
+    cv.fill(d_grow(d_box(16, 24, 72, 70), 1.0), INK)
+    cv.fill(d_box(16, 24, 72, 70), PAPER)
+    icon_landscape(cv, 20, 28, 67, 61)
+    cv.rect(20, 63, 50, 64, PAPER_LINE)
+    return cv
+
+
+def make_bulb():
+    cv = Canvas(40, 40)
+    for dx, dy in ((0, -1), (0.8, -0.6), (-0.8, -0.6), (1, 0.1), (-1, 0.1)):
+        cv.fill(d_seg(20 + dx * 15.5, 15 + dy * 15.5, 20 + dx * 18.5, 15 + dy * 18.5, 1.0), (230, 150, 20))
+    glass = d_union(d_circle(20.0, 15.0, 10.5), d_box(15, 20, 25, 28, 2.0))
+    cv.fill(d_grow(glass, 1.2), INK)
+    cv.fill(glass, vgrad(4, 28, (255, 250, 200), SUN))
+    cv.fill(d_seg(15.5, 11.0, 18.0, 8.0, 1.2), (255, 255, 255, 220))
+    base = d_box(15, 28, 25, 36, 1.5)
+    cv.fill(d_grow(base, 1.0), INK)
+    cv.fill(base, vgrad(28, 36, GREY_L, GREY_B))
+    for y in (30, 33):
+        cv.rect(15, y, 24, y, GREY_B)
+    return cv
+
+
+INFO_ART = [('product', make_product_banner), ('emblem', make_emblem), ('maker', make_maker_mark),
+            ('desktop', make_desktop_picture), ('photos', make_photos_picture), ('bulb', make_bulb)]
+
+
+# ---------------------------------------------------------------------------------------------------------
 # Output
 
 def artwork():
@@ -908,6 +1029,8 @@ def artwork():
     for key, draw in TOOLBAR:
         files.append(('toolbar/%s.png' % key, make_toolbar_icon(draw).png()))
     files.append(('backdrop/backdrop.png', make_backdrop().png()))
+    for name, draw in INFO_ART:
+        files.append(('splash/%s.png' % name, draw().png()))
     qrc = ['<!DOCTYPE RCC>', '<!-- Written by scripts/make-art.py; do not edit. -->', '<RCC version="1.0">',
            '<qresource prefix="/">']
     for path, _ in files:

@@ -1,0 +1,70 @@
+#include "Info.h"
+
+#include "Dekora2.h"
+#include "InfoHooks.h"
+#include "desktop/DesktopHooks.h"
+#include "frmAbout.h"
+#include "frmBrowser.h"
+#include "frmSplash.h"
+#include "frmTip.h"
+#include "platform/AppPaths.h"
+#include "platform/Launch.h"
+
+#include <QPushButton>
+#include <QUrl>
+
+namespace vv {
+
+namespace {
+const QString kHelpFileName = QStringLiteral("Vistrel-View100.chm");
+} // namespace
+
+bool mnuHelpHelp_Click()
+{
+    // The same file whose presence shows the item: the first asset folder that holds it.
+    const QString file = platform::findAsset(kHelpFileName);
+    return !file.isEmpty() && platform::openUrl(QUrl::fromLocalFile(file));
+}
+
+void installInfo(Dekora2* main)
+{
+    // Once per main window: a second call would connect every menu item twice.
+    if (main->property("vvInfoInstalled").toBool())
+        return;
+    main->setProperty("vvInfoInstalled", true);
+
+    auto on = [main](const char* name, std::function<void()> handler) { main->menus.onClick(QString::fromLatin1(name), std::move(handler)); };
+    on("mnuHelpHelp", [] { mnuHelpHelp_Click(); });
+    on("mnuHelpDisplaySplashScreen", [] { info::mnuHelpDisplaySplashScreen_Click(); });
+    on("mnuHelpTipOfTheDay", [] { info::mnuHelpTipOfTheDay_Click(); });
+    on("mnuHelpAbout", [] { info::ShowAboutBox(); });
+    on("mnuHelpHomePage", [] { info::showBrowserTab(0); });
+    on("mnuHelpDownloadLatestVersion", [] { info::showBrowserTab(1); });
+    on("mnuHelpPictureLibrary", [] { info::showBrowserTab(2); });
+    main->toolbarCommands.insert(QStringLiteral("About"), [] { info::ShowAboutBox(); });
+    desktop::showAboutBoxHook = [] { info::ShowAboutBox(); };
+
+    info::showStartupSplash = [] {
+        info::frmSplash* splash = info::frmSplash::instance();
+        splash->cmdClose->setVisible(false);
+        splash->show();
+    };
+    info::focusStartupSplash = [] {
+        if (!info::frmSplash::isLoaded())
+            return;
+        info::frmSplash* splash = info::frmSplash::instance();
+        splash->raise();
+        splash->activateWindow();
+    };
+    info::endStartupSplash = [] {
+        // Hidden, not unloaded: its own timer unloads it 10 seconds after its load.
+        if (!info::frmSplash::isLoaded())
+            return;
+        info::frmSplash* splash = info::frmSplash::instance();
+        splash->hide();
+        splash->cmdClose->setVisible(true);
+    };
+    info::showStartupTips = [] { info::ShowTipsAtStartup(); };
+}
+
+} // namespace vv

@@ -1,0 +1,24 @@
+#pragma once
+// What the main window's start-up asks of the information windows (splash screen, tips of the
+// day). The catalogue does not link them: it calls these, and installInfo() (Info.h) fills them.
+// Unset, each does nothing. Header only, so including it links nothing.
+#include <functional>
+
+namespace vv::info {
+
+// Start-up step 4: the splash is shown modeless, its Close button hidden.
+inline std::function<void()> showStartupSplash;
+// Step 13: the splash takes the focus before the wait for its minimum time.
+inline std::function<void()> focusStartupSplash;
+// Steps 14 and 15: the splash hides (it stays loaded until its own timer unloads it) and its
+// Close button is made visible for later showings.
+inline std::function<void()> endStartupSplash;
+// Step 16: tips of the day, modal; nothing shows when the user switched them off.
+inline std::function<void()> showStartupTips;
+
+inline void callShowStartupSplash() { if (showStartupSplash) showStartupSplash(); }
+inline void callFocusStartupSplash() { if (focusStartupSplash) focusStartupSplash(); }
+inline void callEndStartupSplash() { if (endStartupSplash) endStartupSplash(); }
+inline void callShowStartupTips() { if (showStartupTips) showStartupTips(); }
+
+} // namespace vv::info

@@ -1,0 +1,32 @@
+#pragma once
+// Small helpers the information windows share: the design's fonts and colours, and their artwork.
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace vv::info {
+
+// A design font: points at 96 dots per inch, sized in pixels so a wider stand-in font keeps the
+// design's line height.
+QFont designFont(const char* family, double points, bool bold = false);
+
+// A colour written &H00BBGGRR.
+inline QColor bgrColour(unsigned bgr)
+{
+    return QColor::fromRgb(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+}
+
+// One of the splash and about artworks (":/splash/<name>.png").
+QPixmap infoArt(const QString& name);
+
+// A plain-text label with the given colours and font.
+QLabel* styledLabel(QWidget* parent, const QString& text, const QFont& font, QColor text_colour, QColor background);
+
+// Places a top-level window at the centre of the screen it will show on.
+void centreOnScreen(QWidget* window);
+
+} // namespace vv::info

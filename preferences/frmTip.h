@@ -1,0 +1,59 @@
+#pragma once
+// frmTip: tips of the day. Start-up shows it modally unless the user switched the tips off (its
+// load then unloads it); Help > "&Tip of the Day" switches them on and shows it modeless. It stays
+// above the program's other windows while shown.
+#include "TipsOfTheDay.h"
+
+#include <QDialog>
+#include <QPixmap>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace vv::info {
+
+class frmTip : public QDialog {
+    Q_OBJECT
+public:
+    // Created on first use, and loaded: false when its load unloaded it (tips switched off).
+    static frmTip* instance();
+    static bool isLoaded();
+    static void unload();
+
+    // The load: false when the window unloaded itself.
+    bool Form_Load();
+    void cmdOK_Click();
+    void cmdNextTip_Click();
+    void chkLoadTipsAtStartup_Click();
+
+    // The tips file the window reads: the first asset folder that holds it, else the program
+    // folder (where the missing-file text tells the user to put it).
+    static QString tipsFile();
+
+    TipsOfTheDay tips;
+
+    QWidget* Picture1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lblTipText = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdNextTip = nullptr;
+    QCheckBox* chkLoadTipsAtStartup = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void done(int result) override;
+
+private:
+    frmTip();
+    void showTipText();
+    QPixmap image1_;
+};
+
+// Start-up: the window, modal (tests drive it through ModalSeam<frmTip>); nothing shows when the
+// tips are switched off.
+void ShowTipsAtStartup();
+// Help > "&Tip of the Day".
+void mnuHelpTipOfTheDay_Click();
+
+} // namespace vv::info

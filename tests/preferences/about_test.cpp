@@ -1,0 +1,122 @@
+// The about box: its caption and labels, its two links through the desktop's opener, Enter and Esc,
+// and the three ways it is opened.
+#include "Dekora2.h"
+#include "desktop/DesktopHooks.h"
+#include "Info.h"
+#include "ModalSeam.h"
+#include "Site.h"
+#include "frmAbout.h"
+#include "platform/Launch.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+using namespace vv;
+using info::frmAbout;
+
+namespace {
+
+struct AboutTest : ::testing::Test {
+    QList<QUrl> opened;
+    void SetUp() override
+    {
+        QSettings().remove(QStringLiteral("Web"));
+        platform::setOpenHandler([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        frmAbout::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::setOpenHandler(nullptr);
+        info::ModalSeam<frmAbout>::runner = nullptr;
+        QSettings().remove(QStringLiteral("Web"));
+    }
+    static void click(QWidget* w)
+    {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    }
+};
+
+} // namespace
+
+TEST_F(AboutTest, NamesTheProgramAndItsMakersLinks)
+{
+    frmAbout* about = frmAbout::instance();
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Vistrel-View"));
+    EXPECT_EQ(about->lblTitle->text(), QStringLiteral("Vistrel-View"));
+    EXPECT_EQ(about->lblVersion->text(), QStringLiteral("Version 1.0"));
+    EXPECT_EQ(about->cmdSysInfo->text(), QStringLiteral("&System Info..."));
+    EXPECT_EQ(about->HyperLinkLabel2->text(), QStringLiteral(" Visit Us at: https://www.morvane-software.com"));
+    EXPECT_EQ(about->HyperLinkLabel1->text(), QStringLiteral("Contact Us at: support@morvane-software.com"));
+
+    click(about->HyperLinkLabel2);
+    click(about->HyperLinkLabel1);
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://www.morvane-software.com")),
+                                   QUrl(QStringLiteral("mailto:support@morvane-software.com"))}));
+}
+
+TEST_F(AboutTest, TheSiteIsOneSettingAndOnlyAWebAddress)
+{
+    const struct {
+        const char* setting;
+        const char* site;
+    } cases[] = {
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+        {"https://mirror.example.org/maker", "https://mirror.example.org/maker"},
+        {"file:///etc/passwd", "https://www.morvane-software.com"},
+        {"javascript:alert(1)", "https://www.morvane-software.com"},
+        {"http://user:pw@host.example/", "https://www.morvane-software.com"},
+        {"not an address", "https://www.morvane-software.com"},
+    };
+    for (const auto& c : cases) {
+        info::setSiteAddress(QString::fromLatin1(c.setting));
+        EXPECT_EQ(info::siteAddress(), QString::fromLatin1(c.site)) << c.setting;
+    }
+    info::setSiteAddress(QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(info::homePageAddress(), QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(info::downloadPageAddress(), QStringLiteral("http://127.0.0.1:8080/vistrel-view/download.htm"));
+    EXPECT_EQ(info::photoLibraryAddress(), QStringLiteral("http://127.0.0.1:8080/photo-site/index.htm"));
+    EXPECT_EQ(info::siteHost(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(frmAbout::instance()->HyperLinkLabel2->target(), QUrl(QStringLiteral("http://127.0.0.1:8080")));
+}
+
+TEST_F(AboutTest, EnterAndEscCloseIt)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        frmAbout* about = frmAbout::instance();
+        about->show();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(about, &press);
+        EXPECT_FALSE(frmAbout::isLoaded()) << key;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(AboutTest, HelpAboutTheToolbarKeyAndTheTrayOpenItModally)
+{
+    Dekora2* main = Dekora2::instance();
+    installInfo(main);
+    int shown = 0;
+    info::ModalSeam<frmAbout>::runner = [&shown](frmAbout& about) {
+        ++shown;
+        EXPECT_TRUE(about.isModal());
+        about.cmdOK->click();
+    };
+    main->menus.action(QStringLiteral("mnuHelpAbout"))->trigger();
+    main->Toolbar1_ButtonClick(QStringLiteral("About"));
+    ASSERT_TRUE(desktop::showAboutBoxHook);
+    desktop::showAboutBoxHook();
+    EXPECT_EQ(shown, 3);
+    EXPECT_FALSE(frmAbout::isLoaded());
+}

@@ -1,0 +1,128 @@
+// The splash screen's timings on a test clock: its self-close 10 seconds after its load, its later
+// showing from the Help menu, and the start-up's wait for the minimum time.
+#include "Dekora2.h"
+#include "Info.h"
+#include "InfoHooks.h"
+#include "frmSplash.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vv;
+using info::frmSplash;
+
+namespace {
+
+struct SplashTest : ::testing::Test {
+    qint64 now = 1'000'000; // the test clock, in milliseconds
+    void SetUp() override { platform::setClockForTests([this] { return now; }); }
+    void TearDown() override
+    {
+        frmSplash::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::setClockForTests(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(SplashTest, UnloadsItself10SecondsAfterItsLoad)
+{
+    frmSplash* splash = frmSplash::instance();
+    EXPECT_EQ(splash->StartTime, now);
+    EXPECT_TRUE(splash->Timer1->isActive());
+    EXPECT_EQ(splash->Timer1->interval(), 1000);
+    EXPECT_TRUE(splash->cmdClose->isVisibleTo(splash)); // visible in the design
+
+    now += 9999;
+    splash->Timer1_Timer();
+    EXPECT_TRUE(frmSplash::isLoaded());
+    now += 1;
+    splash->Timer1_Timer();
+    EXPECT_FALSE(frmSplash::isLoaded());
+}
+
+TEST_F(SplashTest, RedisplayedLaterItStaysUntilClose)
+{
+    frmSplash::instance();
+    now += 10'000;
+    frmSplash::instance()->Timer1_Timer();
+    ASSERT_FALSE(frmSplash::isLoaded());
+
+    now += 5 * 60'000; // several minutes after start-up
+    info::mnuHelpDisplaySplashScreen_Click();
+    ASSERT_TRUE(frmSplash::isLoaded());
+    frmSplash* splash = frmSplash::instance();
+    EXPECT_EQ(splash->StartTime, now); // loaded anew
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->cmdClose->isVisible());
+    EXPECT_FALSE(splash->Timer1->isActive());
+
+    now += 60'000;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frmSplash::isLoaded());
+    splash->cmdClose->click();
+    EXPECT_FALSE(frmSplash::isLoaded());
+}
+
+TEST_F(SplashTest, RedisplayedWithinItsFirst10SecondsTheSameWindowStays)
+{
+    Dekora2* main = Dekora2::instance();
+    installInfo(main);
+    info::callShowStartupSplash();
+    frmSplash* splash = frmSplash::instance();
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_FALSE(splash->cmdClose->isVisible()); // hidden while start-up runs
+    now += 5000;
+    info::callEndStartupSplash();
+    EXPECT_TRUE(frmSplash::isLoaded()); // hidden, not unloaded
+    EXPECT_FALSE(splash->isVisible());
+
+    now += 2000;
+    main->menus.action(QStringLiteral("mnuHelpDisplaySplashScreen"))->trigger();
+    EXPECT_EQ(frmSplash::instance(), splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->cmdClose->isVisible()); // made visible again at the end of start-up
+    EXPECT_FALSE(splash->Timer1->isActive());
+    now += 60'000;
+    EXPECT_TRUE(frmSplash::isLoaded());
+}
+
+TEST_F(SplashTest, ThePassOfTheWallClockDoesNotMatter)
+{
+    // Only the monotonic clock counts: a start just before midnight closes 10 seconds later too.
+    now = 86'400'000 - 3000;
+    frmSplash* splash = frmSplash::instance();
+    now += 9000;
+    splash->Timer1_Timer();
+    EXPECT_TRUE(frmSplash::isLoaded());
+    now += 1000;
+    splash->Timer1_Timer();
+    EXPECT_FALSE(frmSplash::isLoaded());
+}
+
+TEST_F(SplashTest, TheStartupWaitLetsEventsRunAndEndsAtTheMinimum)
+{
+    // Start-up that took longer than the minimum: no wait, no event runs.
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(platform::waitWithEventsUntil(now - 1));
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ran);
+
+    // A test clock that follows real time from 1,000,000: the wait ends at its deadline, and the
+    // events queued meanwhile run (the first activation, the splash's timer, the user's input).
+    QElapsedTimer real;
+    real.start();
+    platform::setClockForTests([&real] { return 1'000'000 + real.elapsed(); });
+    ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(platform::waitWithEventsUntil(1'000'000 + 60));
+    EXPECT_TRUE(ran);
+    EXPECT_GE(real.elapsed(), 60);
+}

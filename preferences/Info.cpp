@@ -23,7 +23,13 @@ bool mnuHelpHelp_Click()
 {
     // The same file whose presence shows the item: the first asset folder that holds it.
     const QString file = platform::findAsset(kHelpFileName);
-    return !file.isEmpty() && platform::openUrl(QUrl::fromLocalFile(file));
+    if (file.isEmpty())
+        return false;
+    // The CHM viewer the set-up installs asks the desktop's MIME registry what a ".htm" page is;
+    // without a web browser declaring text/html there it answers XHTML and shows the page source.
+    // This switch (inherited through the opener) makes it take its own table: ".htm" is HTML.
+    qputenv("wx_filesys_no_mimetypesmanager", "1");
+    return platform::openUrl(QUrl::fromLocalFile(file));
 }
 
 void installInfo(Dekora2* main)

@@ -207,7 +207,9 @@ frmstats::frmstats()
     cmdScan = button(QStringLiteral("&Scan Files"), 7575, 4560);
     cmdClose = button(QStringLiteral("&Close"), 7575, 4920);
 
-    lblCurrentlbl = headingLabel(QStringLiteral("Current File Being Checked:"), 135, 5160, 2535, 255);
+    // Yellow like the headings, in the window's font: the label is too small for their 12 points.
+    lblCurrentlbl = label(QStringLiteral("Current File Being Checked:"), kYellow, 135, 5160, 2535, 255,
+                          Qt::AlignLeft | Qt::AlignVCenter);
     lblCurrentFileName = label(QString(), kGreen, 135, 5400, 8535, 600, Qt::AlignLeft | Qt::AlignTop);
     lblCurrentFileName->setWordWrap(true);
 
@@ -240,6 +242,7 @@ void frmstats::Form_Load()
 void frmstats::Form_Activate()
 {
     setWindowIcon(g_main ? g_main->windowIcon() : appIcon());
+    cmdScan->setFocus(); // first in the keyboard order
 }
 
 void frmstats::showEvent(QShowEvent* e)

@@ -3,7 +3,7 @@
 // and its texts measured for the column widths, both reports written into the program folder.
 // Prints the counts and the times.
 //
-//   vv-bench stats FILE_OR_DIR...   (a folder stands for its files, sorted by name)
+//   vv-bench stats FILE...   or   vv-bench stats FOLDER   (its files, sorted by name)
 #include "DesignFont.h"
 #include "Decode.h"
 #include "ListFile.h"
@@ -23,21 +23,19 @@
 
 namespace {
 
+// The files as given; a single folder stands for its files, sorted by name. (Only then is an
+// argument looked at: the list itself must not cost a file-system call per entry.)
 QStringList collect(int argc, char** argv)
 {
     QStringList files;
-    for (int i = 1; i < argc; ++i) {
-        const QString in = QFile::decodeName(argv[i]);
-        if (!QFileInfo(in).isDir()) {
-            files << in;
-            continue;
-        }
-        QStringList found;
-        QDirIterator it(in, QDir::Files | QDir::NoDotAndDotDot);
+    files.reserve(argc - 1);
+    for (int i = 1; i < argc; ++i)
+        files << QFile::decodeName(argv[i]);
+    if (files.size() == 1 && QFileInfo(files[0]).isDir()) {
+        QDirIterator it(files.takeFirst(), QDir::Files | QDir::NoDotAndDotDot);
         while (it.hasNext())
-            found << it.next();
-        std::sort(found.begin(), found.end());
-        files << found;
+            files << it.next();
+        std::sort(files.begin(), files.end());
     }
     return files;
 }
@@ -55,7 +53,7 @@ void printRow(const char* title, const QStringList& captions, const int* counts,
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fputs("usage: vv-bench stats FILE_OR_DIR...\n", stderr);
+        std::fputs("usage: vv-bench stats FILE... | vv-bench stats FOLDER\n", stderr);
         return 2;
     }
     QElapsedTimer wall;

@@ -130,10 +130,21 @@ void ReportWriter::prepare()
     flush();
 }
 
+namespace {
+// Appends with room to spare: growing by the piece would copy the whole report again each time.
+void appendGrowing(QByteArray& to, const QByteArray& piece)
+{
+    const qsizetype needed = to.size() + piece.size();
+    if (needed > to.capacity())
+        to.reserve(std::max(needed, to.capacity() * 2));
+    to.append(piece);
+}
+} // namespace
+
 void ReportWriter::add(const EntryRecord& record)
 {
-    text_ += textRecord(record);
-    html_ += htmlBlock(record);
+    appendGrowing(text_, textRecord(record));
+    appendGrowing(html_, htmlBlock(record));
 }
 
 void ReportWriter::flush()

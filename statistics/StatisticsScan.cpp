@@ -168,7 +168,10 @@ public:
     {
         std::unique_lock lock(mutex_);
         wanted_ = i;
-        room_.notify_all();
+        // Waking the readers at every entry would cost more than their reading; they get room in
+        // steps, and whenever the scan has to wait for them.
+        if (i % 32 == 0 || !ready_[std::size_t(i)])
+            room_.notify_all();
         done_.wait(lock, [&] { return ready_[std::size_t(i)] != 0; });
         return std::move(facts_[std::size_t(i)]);
     }

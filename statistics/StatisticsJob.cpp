@@ -31,6 +31,7 @@ EntryRecord StatisticsJob::step()
 
 void StatisticsJob::finish()
 {
+    scan_.stopReading();
     writer_.finish();
     if (ReportGrid* grid = setup_.grid ? setup_.grid() : nullptr)
         widths_.finish(*grid);

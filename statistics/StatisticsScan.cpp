@@ -233,6 +233,11 @@ StatisticsScan::StatisticsScan(QStringList entries, ScanOptions options, Measure
 
 StatisticsScan::~StatisticsScan() = default;
 
+void StatisticsScan::stopReading()
+{
+    ahead_.reset();
+}
+
 EntryRecord StatisticsScan::next()
 {
     const int i = position_++;

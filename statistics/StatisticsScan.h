@@ -105,6 +105,8 @@ public:
 
     // Scans the next entry and returns its record. Only when !atEnd().
     EntryRecord next();
+    // Lets the readers go (a stopped scan reads no further); later entries are read in place.
+    void stopReading();
 
     const ScanCounts& counts() const { return counts_; }
     const ScanOptions& options() const { return options_; }

@@ -253,6 +253,12 @@ void frmstats::showEvent(QShowEvent* e)
 
 void frmstats::showModal()
 {
+    if (isVisible()) {
+        // Already up (its modal loop runs further down): bring it forward instead.
+        raise();
+        activateWindow();
+        return;
+    }
     if (g_runner) {
         Form_Activate();
         g_runner(*this);

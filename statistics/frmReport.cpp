@@ -71,21 +71,21 @@ frmReport::frmReport()
     layout->setMenuBar(menuBar);
 
     grid_ = new stats::ReportGrid(this);
-    MSFlexGrid1 = new QTableView(this);
-    MSFlexGrid1->setModel(grid_);
-    MSFlexGrid1->setFont(stats::designFont("Arial", 8.25));
-    MSFlexGrid1->verticalHeader()->hide();
+    Grid1 = new QTableView(this);
+    Grid1->setModel(grid_);
+    Grid1->setFont(stats::designFont("Arial", 8.25));
+    Grid1->verticalHeader()->hide();
     // One line per row: the rows can then be laid out without measuring each one.
-    MSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(MSFlexGrid1->fontMetrics().height() + 4);
-    MSFlexGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    MSFlexGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    MSFlexGrid1->horizontalHeader()->setHighlightSections(false);
-    MSFlexGrid1->setWordWrap(false);
-    MSFlexGrid1->setTextElideMode(Qt::ElideNone);
-    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(MSFlexGrid1);
+    Grid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid1->verticalHeader()->setDefaultSectionSize(Grid1->fontMetrics().height() + 4);
+    Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Grid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Grid1->horizontalHeader()->setHighlightSections(false);
+    Grid1->setWordWrap(false);
+    Grid1->setTextElideMode(Qt::ElideNone);
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(Grid1);
 
     connect(grid_, &stats::ReportGrid::columnWidthChanged, this, &frmReport::applyColumnWidth);
     connect(mnuClose, &QAction::triggered, this, &frmReport::mnuClose_Click);
@@ -109,7 +109,7 @@ void frmReport::Form_Load()
 
 void frmReport::applyColumnWidth(int column)
 {
-    MSFlexGrid1->setColumnWidth(column, int(std::lround(double(grid_->colWidth(column)) / stats::kTwipsPerPixel)));
+    Grid1->setColumnWidth(column, int(std::lround(double(grid_->colWidth(column)) / stats::kTwipsPerPixel)));
 }
 
 void frmReport::showModal(QWidget* over)

@@ -41,7 +41,7 @@ public:
     QAction* mnuClose = nullptr;
     QAction* mnuGenerateHTMLReport = nullptr;
     QAction* mnuGenerateTextFile = nullptr;
-    QTableView* MSFlexGrid1 = nullptr;
+    QTableView* Grid1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent*) override;

@@ -199,7 +199,7 @@ TEST_F(StatisticsWindowTest, TwoScansStartTheirCountsAfreshAddRowsAndWidenEachCo
     for (int c = 1; c < stats::kGridColumns; ++c)
         EXPECT_EQ(grid->colWidth(c), first[std::size_t(c)] + 90) << c;
     // The view follows the grid's widths, in pixels.
-    EXPECT_EQ(frmReport::instance()->MSFlexGrid1->columnWidth(2), (first[2] + 90 + 7) / 15);
+    EXPECT_EQ(frmReport::instance()->Grid1->columnWidth(2), (first[2] + 90 + 7) / 15);
 }
 
 TEST_F(StatisticsWindowTest, ALongFolderWidensItsColumnToTheTextInTheStatisticsFont)

@@ -8,6 +8,7 @@
 #include "desktop/DesktopWallpaper.h"
 #include "preferences/Options.h"
 #include "preferences/Info.h"
+#include "statistics/Statistics.h"
 
 #include <QApplication>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     vv::installDesktop(vv::Dekora2::instance());
     vv::installOptions(vv::Dekora2::instance());
     vv::installInfo(vv::Dekora2::instance());
+    vv::installStatistics(vv::Dekora2::instance());
+    vv::ShowStatisticsHook = [] { vv::ShowStatisticsWindow(); }; // the options dialog's summary button
     vv::installWallpaperCommands();
     vv::desktop::setWallpaperHook = [](int style) {
         return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)

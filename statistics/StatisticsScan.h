@@ -1,0 +1,127 @@
+#pragma once
+// The statistics scan without its window: it walks a copy of the display list, measures each
+// file from its header, counts it by type, size class and colour class (each behind its own
+// switch) and makes the entry record that the report files and the report grid receive.
+#include "ImageTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace vv {
+
+struct PreferenceValues;
+
+namespace stats {
+
+// Colour classes, in the order of their boxes: "2", "16", "256", "64K", "16.7M", "Unknown".
+enum ColourClass { Colours2, Colours16, Colours256, Colours64K, Colours167M, ColoursUnknown, kColourClasses };
+// Size classes, in the order of their counters: "0 Length", "<=100", "<=200", "<=300", "<=400",
+// ">400" (kilobytes of 1000 bytes).
+enum SizeClass { SizeZero, Size100, Size200, Size300, Size400, SizeAbove400, kSizeClasses };
+
+// The file type a path counts under: 1..29 in file-type table order, 0 for none. The last four
+// characters decide (".JPE" counts as JPG), after surrounding blanks are dropped; ".JPEG" counts
+// as JPG and ".TIFF" as TIF, as the search takes them.
+int fileTypeOf(const QString& path);
+ColourClass colourClassOf(int bitsPerPixel);
+SizeClass sizeClassOf(qint64 bytes);
+
+// A count as the boxes show it: its digits after one blank, where a minus sign would stand.
+QString blankForm(qint64 n);
+// "#,###": grouped with the locale's separator; 0 gives "".
+QString groupedText(qint64 n);
+
+// One scanned display-list entry, as the report files and the grid show it.
+struct EntryRecord {
+    int index = 0;          // 0-based position in the display list
+    QString path;           // the entry itself (the real path: links are made from it)
+    QString drive;          // always empty on this system
+    QString folder;         // up to and including the last "/"
+    QString fileName;
+    QString depthText;      // "24 bpp"; empty when nothing was measured
+    QString dimensionText;  // "640 x 480"; empty when nothing was measured
+    QString sizeText;       // "123,456"; empty for 0 bytes or when sizes are not counted
+    bool operator==(const EntryRecord&) const = default;
+};
+
+// What one entry gave: its measurement (when depths are counted) and its size (when sizes are).
+EntryRecord makeEntryRecord(int index, const QString& path, const ImageInfo& measured, qint64 size);
+
+struct ScanOptions {
+    bool countTypes = true;
+    bool countSizes = true;
+    bool countDepths = true;
+    // The three check boxes of the options dialog; 1 switches a count on.
+    static ScanOptions fromPreferences(const PreferenceValues& values);
+};
+
+struct ScanCounts {
+    std::array<int, 30> types{};               // [1..29]; [0] unused
+    std::array<int, kColourClasses> colours{};
+    std::array<int, kSizeClasses> sizes{};
+    qint64 totalSize = 0;                       // bytes of the files counted by size
+    int typeTotal() const;
+    int colourTotal() const;
+    int sizeTotal() const;
+    bool operator==(const ScanCounts&) const = default;
+};
+
+// Measures a file from its header; an invalid result means it could not be read. It may be
+// called from several threads at once.
+using MeasureFunction = std::function<ImageInfo(const QString& path)>;
+MeasureFunction headerMeasure();
+
+// What the scan learns of one file on disk, under its switches: the header's size and depth
+// (nothing measured when it cannot be read) and the length in bytes (0 for a missing file).
+struct EntryFacts {
+    ImageInfo measured;
+    qint64 size = 0;
+};
+EntryFacts probeEntry(const QString& path, const ScanOptions& options, const MeasureFunction& measure);
+
+class FactsAhead;
+
+class StatisticsScan {
+public:
+    // Works on its own copy of the entries, so a change of the display list cannot reach it.
+    // With threads > 0, that many workers read the files ahead of the scan (at most a few
+    // hundred entries ahead); the counting still goes entry by entry, in list order.
+    StatisticsScan(QStringList entries, ScanOptions options, MeasureFunction measure = headerMeasure(),
+                   int threads = defaultThreads());
+    ~StatisticsScan();
+    StatisticsScan(const StatisticsScan&) = delete;
+    StatisticsScan& operator=(const StatisticsScan&) = delete;
+    static int defaultThreads();
+
+    int count() const { return int(entries_.size()); }
+    // Entries done so far; the next one to scan.
+    int position() const { return position_; }
+    bool atEnd() const { return position_ >= count(); }
+    QString pathAt(int i) const { return entries_.value(i); }
+
+    // Scans the next entry and returns its record. Only when !atEnd().
+    EntryRecord next();
+    // Lets the readers go (a stopped scan reads no further); later entries are read in place.
+    void stopReading();
+
+    const ScanCounts& counts() const { return counts_; }
+    const ScanOptions& options() const { return options_; }
+    // The progress bar after the last entry done: 0 for the first, 100 for the last. A single
+    // entry is done at once: 100. -1 before the first entry.
+    int progressValue() const;
+
+private:
+    QStringList entries_;
+    ScanOptions options_;
+    MeasureFunction measure_;
+    ScanCounts counts_;
+    int position_ = 0;
+    std::unique_ptr<FactsAhead> ahead_;
+};
+
+} // namespace stats
+} // namespace vv

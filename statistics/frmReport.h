@@ -1,0 +1,57 @@
+#pragma once
+// frmReport: the report window. Its grid shows the rows the statistics scans added, and its two
+// menu commands open the report files with the desktop's opener.
+#include "ReportGrid.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QMenuBar;
+class QTableView;
+
+namespace vv {
+
+class frmReport : public QDialog {
+    Q_OBJECT
+public:
+    // Loaded on first use (a scan's start or "Show &Report"); unloading drops its rows.
+    static frmReport* instance();
+    static bool isLoaded();
+    static void unload();
+
+    // Shows the window modally, maximised, over the given window. Tests install a runner that
+    // drives the window instead of the user (nullptr restores the modal loop).
+    void showModal(QWidget* over);
+    using ModalRunner = std::function<void(frmReport&)>;
+    static void setModalRunner(ModalRunner runner);
+
+    // Called before a report is opened, so that a scan in progress puts what it has on disk.
+    std::function<void()> beforeOpen;
+
+    void Form_Load();
+    void mnuClose_Click();
+    void mnuGenerateHTMLReport_Click();
+    void mnuGenerateTextFile_Click();
+
+    stats::ReportGrid* grid() const { return grid_; }
+
+    QMenuBar* menuBar = nullptr;
+    QAction* mnuClose = nullptr;
+    QAction* mnuGenerateHTMLReport = nullptr;
+    QAction* mnuGenerateTextFile = nullptr;
+    QTableView* Grid1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    frmReport();
+    ~frmReport() override;
+    void applyColumnWidth(int column);
+    void openReport(const QString& name);
+    stats::ReportGrid* grid_ = nullptr;
+};
+
+} // namespace vv

@@ -1,0 +1,116 @@
+#pragma once
+// frmstats: the statistics window. It shows what a StatisticsJob counts while it walks a copy of
+// the display list: the boxes by type, size class and colour class, the path in hand and the
+// progress bar. The scan yields to the event loop in time slices; a second start while it runs is
+// ignored, and any close stops it after the entry in hand.
+#include "StatisticsJob.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPixmap>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace vv {
+
+class frmstats : public QDialog {
+    Q_OBJECT
+public:
+    static frmstats* instance();
+    static bool isLoaded();
+    // Unloads the window (and the report window with it). While a scan runs, the unload waits
+    // until the scan has returned.
+    static void unload();
+
+    // What the window works on, given once by installStatistics(): the display list's entries
+    // (copied at each scan's start) and the main window, whose icon it takes.
+    static void setDisplayListSource(std::function<QStringList()> source);
+    static void setMainWindow(QWidget* main);
+
+    // Shows the window modally. Tests install a runner that drives the window instead of the
+    // user (nullptr restores the modal loop).
+    void showModal();
+    using ModalRunner = std::function<void(frmstats&)>;
+    static void setModalRunner(ModalRunner runner);
+
+    // How long the scan works between two yields to the event loop (0: at every yield point).
+    void setYieldSliceMs(int ms) { sliceMs_ = ms; }
+
+    // Handlers.
+    void Form_Load();
+    void Form_Activate();
+    void cmdScan_Click();
+    void cmdClose_Click();
+    void cmdReport_Click();
+    // Measures one file from its header (nothing measured when it cannot be read).
+    ImageInfo grabpicture(const QString& path) const;
+
+    bool ScanInProgress = false;
+    bool isScanning() const { return scanning_; }
+    // The scan that runs, or ran last; nullptr before the first.
+    const stats::StatisticsJob* job() const { return job_ ? &*job_ : nullptr; }
+
+    // Controls.
+    QLabel* lblFileTypeHeader = nullptr;
+    QLabel* lblFileType[30] = {};        // 1..29
+    QLineEdit* txtFileType[30] = {};     // 1..29
+    QLabel* lblFileTypeTotal = nullptr;
+    QLineEdit* txtFileTypeTotal = nullptr;
+    QLabel* lblFileSize = nullptr;
+    QLineEdit* txtfilesize100 = nullptr;
+    QLineEdit* txtfilesize200 = nullptr;
+    QLineEdit* txtfilesize300 = nullptr;
+    QLineEdit* txtfilesize400 = nullptr;
+    QLineEdit* txtfilesize500 = nullptr;
+    QLineEdit* txtFileSizeUnavailable = nullptr;
+    QLineEdit* txtfilesizetotal = nullptr;
+    QLineEdit* txtTotalSize = nullptr;
+    QLabel* lblcolors = nullptr;
+    QLineEdit* txtColors2 = nullptr;
+    QLineEdit* txtColors16 = nullptr;
+    QLineEdit* txtColors256 = nullptr;
+    QLineEdit* txtColors64K = nullptr;
+    QLineEdit* txtColors167M = nullptr;
+    QLineEdit* txtColorsUnknown = nullptr;
+    QLineEdit* txtColorsTotal = nullptr;
+    QPushButton* cmdReport = nullptr;
+    QLabel* lblCurrentFile = nullptr;
+    QLineEdit* txtCurrentFile = nullptr;
+    QLabel* lblTotalFiles = nullptr;
+    QLineEdit* txtTotalFiles = nullptr;
+    QPushButton* cmdScan = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QLabel* lblCurrentlbl = nullptr;
+    QLabel* lblCurrentFileName = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void reject() override;
+
+private:
+    frmstats();
+    ~frmstats() override;
+    void ScanPictureFiles();
+    void showCounts(const stats::ScanCounts& counts, int done, int total);
+    void reportWriteFailures();
+    void maybeYield();
+    void requestUnload();
+
+    QPixmap backdrop_;
+    std::optional<stats::StatisticsJob> job_;
+    bool scanning_ = false;
+    QElapsedTimer sinceYield_;
+    int sliceMs_ = 16;
+    bool unloadPending_ = false;
+};
+
+} // namespace vv

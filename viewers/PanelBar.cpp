@@ -15,7 +15,9 @@ PanelBar::PanelBar(const QList<int>& widths, QWidget* parent)
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setFixedWidth(w);
+        // At least the designed width; a longer text widens its panel rather than being cut.
+        label->setMinimumWidth(w);
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         label->setIndent(2);
         layout->addWidget(label);
         panels_ << label;

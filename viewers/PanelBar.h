@@ -10,7 +10,7 @@ namespace vv {
 class PanelBar : public QWidget {
     Q_OBJECT
 public:
-    // One panel per width, in pixels; texts are plain text.
+    // One panel per width, in pixels (a panel grows to show its whole text); texts are plain text.
     explicit PanelBar(const QList<int>& widths, QWidget* parent = nullptr);
     int panelCount() const { return int(panels_.size()); }
     QString panelText(int panel) const;

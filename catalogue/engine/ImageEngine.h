@@ -54,8 +54,8 @@ public:
     int Appearance() const { return appearance_; }
     void setAppearance(int a) { appearance_ = a; }
 
-    // 1 means 100 %. Fails (and keeps the zoom) when a zoomed side would pass kMaxSide or the
-    // zoomed picture would pass kMaxPixels.
+    // 1 means 100 %. Fails (and keeps the zoom) when a zoomed side would pass kMaxSide. Only the
+    // part in view is ever drawn, so the zoomed picture's pixel count does not matter.
     double Zoom() const { return zoom_; }
     bool setZoom(double zoom);
 

@@ -9,6 +9,7 @@
 #include "preferences/Options.h"
 #include "preferences/Info.h"
 #include "statistics/Statistics.h"
+#include "viewers/BrowsingViewers.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     vv::installInfo(vv::Dekora2::instance());
     vv::installStatistics(vv::Dekora2::instance());
     vv::ShowStatisticsHook = [] { vv::ShowStatisticsWindow(); }; // the options dialog's summary button
+    vv::installBrowsingViewers(vv::Dekora2::instance());
     vv::installWallpaperCommands();
     vv::desktop::setWallpaperHook = [](int style) {
         return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)

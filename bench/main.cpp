@@ -9,6 +9,8 @@
 //     thumb N     N x N thumbnail cells
 //   vv-bench step ...     the main window stepping through pictures (vv-bench-step)
 //   vv-bench search DIR   the folder search filling the selection list (vv-bench-search)
+//   vv-bench stats FILE...  the statistics scan and its two reports (vv-bench-stats)
+//   vv-bench page N FILE... one thumbnail-viewer page of N cells (vv-bench-page)
 
 #include "Decode.h"
 #include "PixelOps.h"
@@ -55,7 +57,7 @@ void usage()
 {
     std::fputs("usage: vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] FILE_OR_DIR...\n"
                "modes: info | decode | fit W H | thumb N | step [--pane W H] [--slow-ms N] [--fast-ms N]\n"
-               "       | search FOLDER [--types all|default]\n",
+               "       | search FOLDER [--types all|default] | stats FILE... | page N FILE...\n",
                stderr);
 }
 
@@ -247,9 +249,18 @@ private:
 
 } // namespace
 
+// Modes that need the widget side of the program: each is an executable of its own beside this one.
+bool isWindowMode(const char* mode)
+{
+    for (const char* m : {"step", "search", "stats", "page"})
+        if (std::strcmp(mode, m) == 0)
+            return true;
+    return false;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], "step") == 0 || std::strcmp(argv[1], "search") == 0 || std::strcmp(argv[1], "stats") == 0)) {
+    if (argc > 1 && isWindowMode(argv[1])) {
         // These modes need the widget side of the program: their own executables, beside this one.
         const QByteArray tool = QByteArray("vv-bench-") + argv[1];
         const QByteArray self = QFileInfo(QFile::decodeName(argv[0])).absolutePath().toLocal8Bit() + "/" + tool;

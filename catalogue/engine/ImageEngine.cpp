@@ -3,9 +3,11 @@
 #include "Decode.h"
 #include "JpegWriter.h"
 #include "PixelOps.h"
+#include "ZoomTiles.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -118,7 +120,7 @@ bool ImageEngine::setZoom(double zoom)
         return false;
     if (!picture_.isNull()) {
         const double w = std::ceil(info_.width * zoom), h = std::ceil(info_.height * zoom);
-        if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
+        if (w > kMaxSide || h > kMaxSide)
             return false;
     }
     zoom_ = zoom;
@@ -161,12 +163,24 @@ quint32 ImageEngine::Point(double x, double y) const
 {
     if (picture_.isNull())
         return 0;
-    // Surface units -> shown pixel -> picture pixel (through scroll and zoom, then to the held,
-    // possibly reduced, picture).
-    const double px = (x / unitsPerPixel() + scrollX_) / zoom_;
-    const double py = (y / unitsPerPixel() + scrollY_) / zoom_;
-    const double sx = double(picture_.width()) / info_.width, sy = double(picture_.height()) / info_.height;
-    return colourRef(picture_, int(std::floor(px * sx)), int(std::floor(py * sy)));
+    // Surface units -> shown pixel (through the scroll) -> held pixel, by the rule the tiles
+    // are drawn with, so the read-out names the colour the user sees.
+    const ZoomMapping map = zoomMapping();
+    const double sx = x / unitsPerPixel() + scrollX_, sy = y / unitsPerPixel() + scrollY_;
+    if (sx < 0 || sy < 0 || sx >= map.shown.width() || sy >= map.shown.height())
+        return 0;
+    return colourRef(picture_, heldIndex(sx, map.srcPerShownX), heldIndex(sy, map.srcPerShownY));
+}
+
+ZoomMapping ImageEngine::zoomMapping() const
+{
+    ZoomMapping map;
+    if (picture_.isNull() || info_.width <= 0 || info_.height <= 0)
+        return map;
+    map.shown = QSize(int(std::lround(info_.width * zoom_)), int(std::lround(info_.height * zoom_)));
+    map.srcPerShownX = picture_.width() / (info_.width * zoom_);
+    map.srcPerShownY = picture_.height() / (info_.height * zoom_);
+    return map;
 }
 
 double ImageEngine::ScaleWidth() const
@@ -270,15 +284,16 @@ bool ImageEngine::SaveJpeg(const QString& path, QString* error)
     return saveJpeg(snapshot, path, save_, error);
 }
 
-void ImageEngine::paintEvent(QPaintEvent*)
+void ImageEngine::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    p.fillRect(rect(), palette().window());
+    p.fillRect(e->rect(), palette().window());
     if (picture_.isNull())
         return;
-    const QRectF shown(-scrollX_, -scrollY_, info_.width * zoom_, info_.height * zoom_);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1.0);
-    p.drawImage(shown, picture_);
+    // Only the part in view is made, tile by tile; the zoomed picture is never held whole.
+    if (!tiles_)
+        tiles_ = std::make_shared<ZoomTiles>();
+    tiles_->draw(p, picture_, zoomMapping(), QPoint(scrollX_, scrollY_), e->rect());
 }
 
 void ImageEngine::resizeEvent(QResizeEvent*)

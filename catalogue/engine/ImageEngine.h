@@ -7,8 +7,12 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 namespace vv {
+
+class ZoomTiles;
+struct ZoomMapping;
 
 class ImageEngine : public QWidget {
     Q_OBJECT
@@ -50,8 +54,8 @@ public:
     int Appearance() const { return appearance_; }
     void setAppearance(int a) { appearance_ = a; }
 
-    // 1 means 100 %. Fails (and keeps the zoom) when a zoomed side would pass kMaxSide or the
-    // zoomed picture would pass kMaxPixels.
+    // 1 means 100 %. Fails (and keeps the zoom) when a zoomed side would pass kMaxSide. Only the
+    // part in view is ever drawn, so the zoomed picture's pixel count does not matter.
     double Zoom() const { return zoom_; }
     bool setZoom(double zoom);
 
@@ -62,8 +66,11 @@ public:
     int ScrollMaxX() const;
     int ScrollMaxY() const;
 
-    // Colour of the shown pixel at X, Y (in ScaleMode units of the visible surface), &H00BBGGRR.
+    // Colour of the shown pixel at X, Y (in ScaleMode units of the visible surface), &H00BBGGRR;
+    // 0 off the picture.
     quint32 Point(double x, double y) const;
+    // How the zoomed picture maps onto the held one (the drawing and Point share it).
+    ZoomMapping zoomMapping() const;
 
     // The drawing surface: the picture itself, measured in ScaleMode units (15 twips a pixel).
     int ScaleMode() const { return scaleMode_; }
@@ -150,6 +157,7 @@ private:
     JpegDecodeOptions jpeg_;
     JpegSaveOptions save_;
     QString lastError_;
+    std::shared_ptr<ZoomTiles> tiles_; // made on the first paint: only a shown instance needs it
 };
 
 // Maps a key of the toolkit to the key code the program's handlers expect.

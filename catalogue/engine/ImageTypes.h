@@ -10,7 +10,7 @@
 namespace vv {
 
 // The largest picture any decoder may allocate, in pixels (1 GiB at 32 bits per pixel).
-// QImageReader's allocation limit and the zoom limit use the same figure.
+// QImageReader's allocation limit uses the same figure (zooming draws only what is visible, so it has none).
 inline constexpr qint64 kMaxPixels = 256LL * 1024 * 1024;
 // No side may pass this; it is also the zoom limit of a side.
 inline constexpr int kMaxSide = 32767;

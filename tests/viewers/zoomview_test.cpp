@@ -1,0 +1,504 @@
+#include "ViewerFixture.h"
+
+#include "EngineWindow.h"
+#include "ImageEngine.h"
+#include "PanelBar.h"
+#include "PictureDisplay.h"
+#include "PixelOps.h"
+#include "Shared.h"
+#include "ZoomSteps.h"
+#include "ZoomTiles.h"
+#include "frmZoomView.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+
+using namespace vv;
+using namespace vv::zoomview;
+
+namespace {
+
+// Every pixel different: the colour names its place.
+QImage pattern(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, (x + y) * 3 % 256));
+    return img;
+}
+
+QImage composeTiles(const QImage& picture, const ZoomMapping& map)
+{
+    QImage out(map.shown, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    for (int ty = 0; ty * ZoomTiles::kTile < map.shown.height(); ++ty)
+        for (int tx = 0; tx * ZoomTiles::kTile < map.shown.width(); ++tx)
+            p.drawImage(tx * ZoomTiles::kTile, ty * ZoomTiles::kTile, ZoomTiles::makeTile(picture, map, tx, ty));
+    return out;
+}
+
+ZoomMapping mappingFor(const QImage& picture, double zoom)
+{
+    ImageEngine engine;
+    engine.setPicture(picture);
+    EXPECT_TRUE(engine.setZoom(zoom));
+    return engine.zoomMapping();
+}
+
+} // namespace
+
+TEST(ZoomSteps, TableOfTheSixteenSteps)
+{
+    struct Row {
+        int item;
+        double factor;
+        const char* caption;
+        int key;
+        const char* button;
+        const char* tip;
+    };
+    const Row rows[] = {
+        {1, 0.25, "25 %", 0, ".25x", "Zoom Image to 25%"},
+        {3, 0.75, "75 %", 0, ".75x", "Zoom Image to 75%"},
+        {4, 1, "100 %", Qt::Key_F1, "1x", "Zoom Image to 100%"},
+        {5, 1.25, "125 %", 0, "1.25x", "Zoom Image to 125%"},
+        {8, 2, "200 %", Qt::Key_F2, "2x", "Zoom Image to 200%"},
+        {9, 3, "300 %", Qt::Key_F3, "3x", "Zoom Image to 300%"},
+        {11, 5, "500 %", Qt::Key_F5, "5x", "Zoom Image to 500%"},
+        {15, 9, "900 %", Qt::Key_F9, "9x", "Zoom Image to 900%"},
+        {16, 10, "1,000 %", Qt::Key_F11, "10x", "Zoom Image to 1000%"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item);
+        EXPECT_DOUBLE_EQ(stepFactor(r.item), r.factor);
+        EXPECT_EQ(stepCaption(r.item), QString::fromUtf8(r.caption));
+        EXPECT_EQ(stepShortcutKey(r.item), r.key);
+        EXPECT_EQ(buttonCaption(r.item), QString::fromUtf8(r.button));
+        EXPECT_EQ(buttonToolTip(r.item), QString::fromUtf8(r.tip));
+    }
+}
+
+TEST(ZoomSteps, PanelTextsAndTheMessage)
+{
+    const struct {
+        quint32 colour;
+        const char* text;
+    } colours[] = {
+        {0x000000FF, "Color: 0000FF RGB=255,000,000"}, // pure red reads backwards
+        {0x000080FF, "Color: 0080FF RGB=255,128,000"},
+        {0x00000000, "Color: 000000 RGB=000,000,000"},
+        {0x00FFFFFF, "Color: FFFFFF RGB=255,255,255"},
+        {0x00010203, "Color: 010203 RGB=003,002,001"},
+    };
+    for (const auto& c : colours)
+        EXPECT_EQ(colourPanel(c.colour), QString::fromUtf8(c.text));
+
+    EXPECT_EQ(locationPanel(10, 20, 3 * 15, 2.5 * 15), QStringLiteral("Location: 13 X 22.5"));
+    EXPECT_EQ(locationPanel(0, 0, 0, 0), QStringLiteral("Location: 0 X 0"));
+    EXPECT_EQ(sizePanel(640, 480, 24), QStringLiteral("640 X 480 X 24"));
+    EXPECT_EQ(fileSizePanel(0), QStringLiteral("File Size: "));
+    const QString sep = QLocale().groupSeparator();
+    EXPECT_EQ(fileSizePanel(1234567), QStringLiteral("File Size: 1") + sep + QStringLiteral("234") + sep + QStringLiteral("567"));
+    EXPECT_EQ(zoomPanel(2.5), QStringLiteral("Zoom= 250"));
+    EXPECT_EQ(zoomPanel(1.0099), QStringLiteral("Zoom= 101"));
+    EXPECT_EQ(tooLargeMessage(3, 16), QStringLiteral("Zoom level is too large!  Remaining at 300% zoom.  "
+                                                     "Please try a zoom setting lower than 1,000 %."));
+    EXPECT_EQ(tooLargeMessage(1.25, 11), QStringLiteral("Zoom level is too large!  Remaining at 125% zoom.  "
+                                                        "Please try a zoom setting lower than 500 %."));
+}
+
+TEST(ZoomSteps, ArrowKeysStepTwentyPixelsWithinTheLimits)
+{
+    const struct {
+        int key;
+        ScrollPosition from;
+        ScrollPosition to;
+    } rows[] = {
+        {37, {10, 50}, {0, 50}},    // left at 10: to 0
+        {37, {45, 50}, {25, 50}},
+        {39, {95, 50}, {100, 50}},  // right 5 below the maximum: to the maximum
+        {39, {20, 50}, {40, 50}},
+        {38, {0, 5}, {0, 0}},
+        {40, {0, 45}, {0, 60}},     // down past the maximum of 60
+        {40, {0, 20}, {0, 40}},
+        {65, {33, 44}, {33, 44}},   // any other key
+        {13, {33, 44}, {33, 44}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(scrolledByKey(r.key, r.from, 100, 60), r.to) << "key " << r.key;
+}
+
+TEST(ZoomTilesTest, EnlargedTilesRepeatOneHeldPixelPerShownPixel)
+{
+    const QImage picture = pattern(100, 60);
+    for (double zoom : {1.0, 1.25, 1.75, 2.0, 3.0, 5.0}) {
+        SCOPED_TRACE(zoom);
+        const ZoomMapping map = mappingFor(picture, zoom);
+        const QImage shown = composeTiles(picture, map);
+        ASSERT_EQ(shown.size(), QSize(int(std::lround(100 * zoom)), int(std::lround(60 * zoom))));
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                wrong += shown.pixel(x, y) != picture.pixel(int(x / zoom + 1e-9), int(y / zoom + 1e-9));
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(ZoomTilesTest, ShrunkTilesMeetWithoutSeams)
+{
+    // Smooth gradients: a seam between tiles would show as a jump.
+    QImage picture(1920, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x / 8 % 256, y / 5 % 256, 128));
+    for (double zoom : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(zoom);
+        const ZoomMapping map = mappingFor(picture, zoom);
+        const QImage shown = composeTiles(picture, map);
+        const QImage whole = scaledTo(picture, map.shown.width(), map.shown.height());
+        int worst = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = whole.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b))});
+            }
+        EXPECT_LE(worst, 2);
+    }
+}
+
+TEST(ZoomTilesTest, TheLargestZoomKeepsOnlyTheTilesInView)
+{
+    // 3000 x 2000 at 1000 % is 30000 x 20000 shown pixels (2.4 GB if it were made whole).
+    const QImage picture = pattern(3000, 2000);
+    ImageEngine engine;
+    engine.setPicture(picture);
+    engine.setScaleMode(ImageEngine::Pixels);
+    ASSERT_TRUE(engine.setZoom(10));
+    engine.resize(800, 600);
+    ZoomTiles tiles;
+    QImage surface(800, 600, QImage::Format_RGB32);
+    const int inView = (800 / ZoomTiles::kTile + 2) * (600 / ZoomTiles::kTile + 2);
+    for (int step = 0; step < 40; ++step) {
+        engine.setScrollX(step * 731);
+        engine.setScrollY(step * 487);
+        QPainter p(&surface);
+        tiles.draw(p, picture, engine.zoomMapping(), QPoint(engine.ScrollX(), engine.ScrollY()), surface.rect());
+        p.end();
+        ASSERT_LE(tiles.tileCount(), 2 * inView);
+        // What is drawn is what Point reads.
+        EXPECT_EQ(surface.pixel(17, 23) & 0xFFFFFF, [&] {
+            const quint32 c = engine.Point(17, 23);
+            return quint32(qRgb(int(c & 255), int(c >> 8 & 255), int(c >> 16 & 255))) & 0xFFFFFF;
+        }());
+    }
+    EXPECT_LE(tiles.bytesHeld(), qint64(2 * inView) * ZoomTiles::kTile * ZoomTiles::kTile * 4);
+    EXPECT_EQ(engine.ScrollMaxX(), 30000 - 800);
+    EXPECT_EQ(engine.ScrollMaxY(), 20000 - 600);
+    // The widget itself draws at that zoom too.
+    engine.setScrollX(15000);
+    const QImage grabbed = engine.grab().toImage();
+    EXPECT_EQ(grabbed.pixel(0, 0) & 0xFFFFFF, picture.pixel(1500, engine.ScrollY() / 10) & 0xFFFFFF);
+}
+
+namespace {
+
+struct ZoomViewerTest : vvtest::ViewerTest {
+    void TearDown() override
+    {
+        frmZoomView::unload();
+        flushDeletes();
+        ViewerTest::TearDown();
+    }
+    // The viewer shown (not modal) on the main view's picture, as the opener shows it.
+    frmZoomView* shownViewer(QSize size = QSize(800, 600))
+    {
+        frmZoomView* v = frmZoomView::instance();
+        v->Gvbox1->setPicture(fullEditedPicture(viewEngine()));
+        v->resize(size);
+        v->show();
+        v->Form_Activate();
+        activate(v);
+        return v;
+    }
+    static int checkedItem(frmZoomView* v)
+    {
+        int found = 0;
+        for (int i = 1; i <= kZoomSteps; ++i)
+            if (v->mnuZoomLevel[i]->isChecked())
+                found = found ? -1 : i; // -1: more than one mark
+        return found;
+    }
+    static void moveMouse(QWidget* target, QPointF at)
+    {
+        QMouseEvent e(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
+};
+
+} // namespace
+
+TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
+{
+    const QString first = picture(QStringLiteral("first.png"), 64, 48, Qt::red);
+    showList({first, picture(QStringLiteral("second.png"), 30, 20, Qt::blue)});
+    ASSERT_EQ(CurrentFile, first);
+    ASSERT_TRUE(viewEngine()->Rotate(1)); // an edit the file does not have
+    ASSERT_EQ(viewEngine()->ImageWidth(), 48);
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        whileModal([&] { w->menus.action(QStringLiteral("mnuPictureViewer"))->trigger(); },
+                   [&] {
+                       ASSERT_TRUE(frmZoomView::isLoaded());
+                       frmZoomView* v = frmZoomView::instance();
+                       EXPECT_TRUE(v->isVisible());
+                       EXPECT_TRUE(v->isModal());
+                       EXPECT_EQ(v->windowTitle(), QStringLiteral("Morvane-Software Vistrel-View - Full Screen Zoom Viewer"));
+                       // Every opening starts at 100 % with the mark at "100 %".
+                       EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 1.0);
+                       EXPECT_EQ(checkedItem(v), 4);
+                       EXPECT_EQ(v->ZoomFileName, first);
+                       EXPECT_EQ(v->Gvbox1->heldPicture().size(), QSize(48, 64)); // turned, full size
+                       EXPECT_EQ(v->StatusBar1->panelText(3), QStringLiteral("48 X 64 X 24"));
+                       EXPECT_EQ(v->StatusBar1->panelText(4), fileSizePanel(QFileInfo(first).size()));
+                       EXPECT_EQ(v->StatusBar1->panelText(5), QStringLiteral("Zoom= 100"));
+                       EXPECT_EQ(v->StatusBar1->panelText(1), QStringLiteral("Current Image:"));
+                       EXPECT_EQ(v->focusWidget(), v->Gvbox1);
+                       if (opening == 1) {
+                           v->toolbarButton(12)->click();
+                           EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 5.0);
+                       }
+                   },
+                   [&] {
+                       if (frmZoomView::isLoaded()) {
+                           activate(frmZoomView::instance());
+                           QTest::keyClick(frmZoomView::instance(), Qt::Key_X, Qt::ControlModifier);
+                       }
+                   });
+        EXPECT_FALSE(frmZoomView::isLoaded());
+        flushDeletes();
+        // Drawn again from the picture held: the turn is still there, the entry unchanged.
+        EXPECT_EQ(viewEngine()->ImageWidth(), 48);
+        EXPECT_EQ(CurrentFile, first);
+        EXPECT_EQ(w->LstRight->listIndex(), 0);
+    }
+}
+
+TEST_F(ZoomViewerTest, EmptyDisplayListOpensNothing)
+{
+    mnuPictureViewer_Click(w);
+    w->Toolbar1_ButtonClick(QStringLiteral("zoom"));
+    EXPECT_FALSE(frmZoomView::isLoaded());
+    EXPECT_FALSE(w->menus.effectivelyEnabled(QStringLiteral("mnuPictureViewer")));
+}
+
+TEST_F(ZoomViewerTest, ToolbarButtonAndTheExitButtonOpenAndClose)
+{
+    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    whileModal([&] { w->Toolbar1_ButtonClick(QStringLiteral("zoom")); },
+               [&] { ASSERT_TRUE(frmZoomView::isLoaded()); },
+               [&] {
+                   if (frmZoomView::isLoaded())
+                       frmZoomView::instance()->toolbarButton(1)->click();
+               });
+    EXPECT_FALSE(frmZoomView::isLoaded());
+}
+
+TEST_F(ZoomViewerTest, EveryWayToAStepMovesTheMark)
+{
+    showList({picture(QStringLiteral("small.png"), 64, 48, Qt::green)});
+    frmZoomView* v = shownViewer();
+    struct Row {
+        std::function<void()> act;
+        double factor;
+        int item;
+        const char* panel;
+    };
+    const Row rows[] = {
+        {[v] { v->toolbarButton(12)->click(); }, 5, 11, "Zoom= 500"},
+        {[v] { v->toolbarButton(17)->click(); }, 10, 16, "Zoom= 1000"},
+        {[v] { v->toolbarButton(2)->click(); }, 0.25, 1, "Zoom= 25"},
+        {[v] { v->mnuZoomLevel[6]->trigger(); }, 1.5, 6, "Zoom= 150"},
+        {[v] { QTest::keyClick(v, Qt::Key_F4); }, 4, 10, "Zoom= 400"},
+        {[v] { QTest::keyClick(v, Qt::Key_F1); }, 1, 4, "Zoom= 100"},
+        {[v] { v->mnuZoomLevel[6]->trigger(); }, 1.5, 6, "Zoom= 150"}, // the marked item again
+    };
+    for (const Row& r : rows) {
+        r.act();
+        EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), r.factor);
+        EXPECT_EQ(checkedItem(v), r.item);
+        EXPECT_EQ(v->StatusBar1->panelText(5), QString::fromLatin1(r.panel));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(v->toolbarButton(1)->toolTip(), QStringLiteral("Exit Zoom Viewer"));
+    EXPECT_EQ(v->toolbarButton(12)->text(), QStringLiteral("5x"));
+}
+
+TEST_F(ZoomViewerTest, AStepPastTheSideLimitIsRefusedAndNothingMoves)
+{
+    // 3300 pixels wide: 900 % is 29700 a side and allowed, 1000 % would be 33000.
+    showList({picture(QStringLiteral("long.png"), 3300, 8, Qt::gray)});
+    frmZoomView* v = shownViewer();
+    v->toolbarButton(10)->click();
+    ASSERT_DOUBLE_EQ(v->Gvbox1->Zoom(), 3.0);
+    v->toolbarButton(17)->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("Zoom level is too large!  Remaining at 300% zoom.  "
+                                          "Please try a zoom setting lower than 1,000 %."));
+    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 3.0);
+    EXPECT_EQ(checkedItem(v), 9);
+    EXPECT_EQ(v->StatusBar1->panelText(5), QStringLiteral("Zoom= 300"));
+    // The menu item says the same; the largest step within the limit is taken.
+    v->mnuZoomLevel[16]->trigger();
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(checkedItem(v), 9);
+    v->mnuZoomLevel[15]->trigger();
+    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 9.0);
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(ZoomViewerTest, ArrowKeysScrollUpToTheEdges)
+{
+    showList({picture(QStringLiteral("wide.png"), pattern(400, 300))});
+    frmZoomView* v = shownViewer();
+    v->mnuZoomLevel[9]->trigger(); // 300 %: 1200 x 900 shown
+    ImageEngine* g = v->Gvbox1;
+    const int maxX = g->ScrollMaxX(), maxY = g->ScrollMaxY();
+    ASSERT_EQ(maxX, 1200 - g->width());
+    ASSERT_EQ(maxY, 900 - g->height());
+    ASSERT_GT(maxX, 40);
+    ASSERT_GT(maxY, 40);
+
+    g->setScrollX(10);
+    QTest::keyClick(g, Qt::Key_Left);
+    EXPECT_EQ(g->ScrollX(), 0);
+    g->setScrollX(maxX - 5);
+    QTest::keyClick(g, Qt::Key_Right);
+    EXPECT_EQ(g->ScrollX(), maxX);
+    QTest::keyClick(g, Qt::Key_Right, Qt::ShiftModifier); // the shift state is ignored
+    EXPECT_EQ(g->ScrollX(), maxX);
+    QTest::keyClick(g, Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(g->ScrollY(), 40);
+    QTest::keyClick(g, Qt::Key_Up);
+    EXPECT_EQ(g->ScrollY(), 20);
+    QTest::keyClick(g, Qt::Key_A);
+    QTest::keyClick(g, Qt::Key_PageDown);
+    EXPECT_EQ(g->ScrollX(), maxX);
+    EXPECT_EQ(g->ScrollY(), 20);
+    // Back at 100 % the scroll range shrinks and the position with it.
+    v->mnuZoomLevel[4]->trigger();
+    EXPECT_LE(g->ScrollX(), g->ScrollMaxX());
+}
+
+TEST_F(ZoomViewerTest, ReadOutNamesTheColourAndPlaceUnderTheMouse)
+{
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setPixel(50, 40, qRgb(255, 128, 0));
+    img.setPixel(51, 40, qRgb(0, 0, 255));
+    showList({picture(QStringLiteral("dots.png"), img)});
+    frmZoomView* v = shownViewer();
+    v->mnuZoomLevel[9]->trigger(); // 300 %
+    v->Gvbox1->setScrollX(20);
+    v->Gvbox1->setScrollY(10);
+    ASSERT_EQ(v->Gvbox1->ScrollX(), 20);
+    ASSERT_EQ(v->Gvbox1->ScrollY(), 10);
+    // Shown pixels (150..152, 120..122) are picture pixel (50, 40).
+    moveMouse(v->Gvbox1, QPointF(130, 110));
+    EXPECT_EQ(v->StatusBar1->panelText(2), QStringLiteral("Color: 0080FF RGB=255,128,000"));
+    EXPECT_EQ(v->StatusBar1->panelText(6), QStringLiteral("Location: 150 X 120"));
+    moveMouse(v->Gvbox1, QPointF(132.5, 111));
+    EXPECT_EQ(v->StatusBar1->panelText(2), QStringLiteral("Color: 0080FF RGB=255,128,000"));
+    EXPECT_EQ(v->StatusBar1->panelText(6), QStringLiteral("Location: 152.5 X 121"));
+    moveMouse(v->Gvbox1, QPointF(133, 110));
+    EXPECT_EQ(v->StatusBar1->panelText(2), QStringLiteral("Color: FF0000 RGB=000,000,255"));
+    // What is drawn there is what the read-out names.
+    const QImage shown = v->Gvbox1->grab().toImage();
+    EXPECT_EQ(shown.pixel(130, 110) & 0xFFFFFF, qRgb(255, 128, 0) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(135, 112) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(136, 112) & 0xFFFFFF, qRgb(255, 255, 255) & 0xFFFFFF);
+}
+
+TEST_F(ZoomViewerTest, HidingTheToolbarMovesThePictureToTheTop)
+{
+    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    frmZoomView* v = shownViewer();
+    const int below = v->tlbZoom->height();
+    ASSERT_GT(below, 0);
+    EXPECT_EQ(v->Gvbox1->y(), below);
+    EXPECT_TRUE(v->mnuZoomToolbar->isChecked());
+    v->mnuZoomToolbar->trigger();
+    EXPECT_TRUE(v->tlbZoom->isHidden());
+    EXPECT_FALSE(v->mnuZoomToolbar->isChecked());
+    EXPECT_EQ(v->Gvbox1->y(), 0);
+    EXPECT_EQ(v->Gvbox1->height(), v->client->height() - v->StatusBar1->height());
+    QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(v->tlbZoom->isHidden());
+    EXPECT_TRUE(v->mnuZoomToolbar->isChecked());
+    EXPECT_EQ(v->Gvbox1->y(), below);
+    EXPECT_EQ(v->Gvbox1->height(), v->client->height() - v->StatusBar1->height() - below);
+}
+
+TEST_F(ZoomViewerTest, FileSizePanelForEmptyAndVanishedFiles)
+{
+    const QString shown = picture(QStringLiteral("one.png"), 40, 30, Qt::green);
+    showList({shown});
+    frmZoomView* v = shownViewer();
+    v->ShowImageNailInfo(file(QStringLiteral("empty.png"), QByteArray()));
+    EXPECT_EQ(v->StatusBar1->panelText(4), QStringLiteral("File Size: "));
+    v->ShowImageNailInfo(dir.filePath(QStringLiteral("gone.png")));
+    EXPECT_EQ(v->StatusBar1->panelText(4), QStringLiteral("File Size: "));
+    v->ShowImageNailInfo(QString());
+    EXPECT_EQ(v->StatusBar1->panelText(4), QStringLiteral("File Size: "));
+    // The viewer still zooms and scrolls.
+    v->mnuZoomLevel[11]->trigger();
+    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 5.0);
+}
+
+TEST_F(ZoomViewerTest, FullScreenToggleHidesCaptionAndMenus)
+{
+    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    frmZoomView* v = shownViewer();
+    EXPECT_FALSE(v->mnuViewFullScreen->isVisible());
+    const QString caption = v->windowTitle();
+    v->mnuViewFullScreen_Click();
+    EXPECT_TRUE(v->FullScreen);
+    EXPECT_EQ(v->windowTitle(), QString());
+    EXPECT_EQ(frmZoomView::SavedCaption, caption);
+    for (QMenu* m : {v->mnuPicture, v->mnuView, v->mnuZoom})
+        EXPECT_FALSE(m->menuAction()->isVisible());
+    v->mnuViewFullScreen_Click();
+    EXPECT_FALSE(v->FullScreen);
+    EXPECT_EQ(v->windowTitle(), caption);
+    for (QMenu* m : {v->mnuPicture, v->mnuView, v->mnuZoom})
+        EXPECT_TRUE(m->menuAction()->isVisible());
+}
+
+TEST_F(ZoomViewerTest, ZoomDownAnimationStepsInHundredthsToAbout100)
+{
+    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    frmZoomView* v = shownViewer();
+    v->mnuZoomLevel[8]->trigger(); // 200 %
+    int steps = 0;
+    QObject::connect(v->Gvbox1, &ImageEngine::Change, v, [&] { ++steps; });
+    v->cmdZoomDown_Click();
+    EXPECT_EQ(steps, 101);
+    EXPECT_GE(v->Gvbox1->Zoom(), 1.0);
+    EXPECT_LT(v->Gvbox1->Zoom(), 1.01);
+    EXPECT_EQ(v->StatusBar1->panelText(5), QStringLiteral("Zoom= 100"));
+    EXPECT_FALSE(v->Picture1->isVisible());
+    v->mnuZoomLevel[2]->trigger(); // below 1: no step runs
+    steps = 0;
+    v->cmdZoomDown_Click();
+    EXPECT_EQ(steps, 0);
+    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 0.5);
+}

@@ -1,0 +1,61 @@
+#include "BrowsingViewers.h"
+
+#include "Dekora2.h"
+#include "ImageEngine.h"
+#include "ListBox.h"
+#include "PictureDisplay.h"
+#include "PictureLists.h"
+#include "Shared.h"
+#include "Startup.h"
+#include "frmThumbNail.h"
+#include "frmZoomView.h"
+
+namespace vv {
+
+QImage fullEditedPicture(ImageEngine* view)
+{
+    return view->ensureFullPicture() ? view->heldPicture() : QImage();
+}
+
+void installBrowsingViewers(Dekora2* main)
+{
+    // Once per main window: a second call would connect every item twice.
+    if (main->property("vvBrowsingViewersInstalled").toBool())
+        return;
+    main->setProperty("vvBrowsingViewersInstalled", true);
+    main->menus.onClick(QStringLiteral("mnuPictureViewer"), [main] { mnuPictureViewer_Click(main); });
+    main->menus.onClick(QStringLiteral("mnuPictureThumbNailViewer"), [main] { mnuPictureThumbNailViewer_Click(main); });
+    main->toolbarCommands.insert(QStringLiteral("zoom"), [main] { mnuPictureViewer_Click(main); });
+}
+
+void mnuPictureViewer_Click(Dekora2* main)
+{
+    if (countLabelValue() < 1)
+        return;
+    frmZoomView* viewer = frmZoomView::instance();
+    viewer->Gvbox1->setPicture(fullEditedPicture(viewEngine()));
+    viewer->showModal();
+    if (exitRequested() || !Dekora2::isLoaded())
+        return; // the program ended while the viewer was up
+    // The shown entry is drawn again from the picture the view holds, edits and all: a reload
+    // from the file would throw unsaved edits away.
+    DrawPicture(CurrentFile, 1, GetZoomFactor());
+}
+
+void mnuPictureThumbNailViewer_Click(Dekora2* main)
+{
+    if (countLabelValue() < 1)
+        return;
+    QStringList entries;
+    for (int i = 0; i < main->LstRight->count(); ++i)
+        entries << main->LstRight->item(i)->text();
+    frmThumbNail* viewer = frmThumbNail::instance();
+    // Selecting the entry draws it in the main window (the display list's selection rule).
+    viewer->setDisplayList(entries, main->LstRight->listIndex(), [main](int row) {
+        if (row < main->LstRight->count())
+            main->LstRight->setCurrentRow(row);
+    });
+    viewer->showModal();
+}
+
+} // namespace vv

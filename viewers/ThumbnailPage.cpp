@@ -1,0 +1,140 @@
+#include "ThumbnailPage.h"
+
+#include "Decode.h"
+#include "DirectoryDialog.h"
+#include "Paths.h"
+#include "PixelOps.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace vv {
+
+QPoint ThumbnailPage::Grid::cellOrigin(int i) const
+{
+    if (columns <= 0 || i < 1)
+        return {};
+    const int row = (i - 1) / columns, column = (i - 1) % columns;
+    const int rowStart = 1 + row * columns;
+    // As designed: with one column this puts the first row at 81, not 1.
+    return {8 + kPitchX * column, kPitchY * (rowStart / columns) + 1};
+}
+
+ThumbnailPage::Grid ThumbnailPage::gridFor(QSize client, int scrollBarWidth, int statusBarHeight)
+{
+    Grid g;
+    g.columns = std::max(0, (client.width() - scrollBarWidth - 10) / kPitchY);
+    g.rows = std::max(0, (client.height() - statusBarHeight - 10) / kPitchY);
+    return g;
+}
+
+QImage ThumbnailPage::makeThumbnailOf(const QString& path, const JpegDecodeOptions& jpeg)
+{
+    DecodeRequest request;
+    request.cover = QSize(kThumbnailSize, kThumbnailSize);
+    request.jpeg = jpeg;
+    const Decoded decoded = decodeFile(path, request);
+    if (decoded.image.isNull())
+        return {};
+    return makeThumbnail(decoded.image, kThumbnailSize, false); // flat, as the viewer asks for it
+}
+
+ThumbnailPage::Info ThumbnailPage::infoOf(const QString& path, int position, int count)
+{
+    // The file's own header: the main view's picture is another one.
+    const ImageInfo info = measureFile(path);
+    const QFileInfo file(path);
+    Info out;
+    out.name = FileNameOnly(path);
+    out.size = QStringLiteral("%1 X %2 X %3").arg(info.width).arg(info.height).arg(info.bitsPerPixel);
+    out.bytes = SelectPictureDirectoryForm::fileSizeText(file.isFile() ? file.size() : 0);
+    out.position = SelectPictureDirectoryForm::fileSizeText(position) + QStringLiteral(" of ")
+                   + SelectPictureDirectoryForm::fileSizeText(count);
+    return out;
+}
+
+ThumbnailPage::ThumbnailPage(int threads, QObject* parent)
+    : QObject(parent)
+    , generation_(std::make_shared<std::atomic<int>>(0))
+    , pool_(new QThreadPool(this))
+{
+    pool_->setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount()));
+}
+
+ThumbnailPage::~ThumbnailPage()
+{
+    cancel();
+    pool_->waitForDone(); // a running job still posts to this page
+}
+
+void ThumbnailPage::cancel()
+{
+    ++*generation_;
+    pool_->clear();
+    pending_ = 0;
+}
+
+void ThumbnailPage::fill(int startIndex, int cellsPerPage)
+{
+    cancel();
+    startIndex_ = std::max(0, startIndex);
+    cells_.clear();
+    const int n = std::clamp(count() - startIndex_, 0, std::max(0, cellsPerPage));
+    cells_.resize(n);
+    const int generation = *generation_;
+    for (int i = 1; i <= n; ++i) {
+        Cell& c = cells_[i - 1];
+        c.path = entries_.at(entryOf(i));
+        c.name = FileNameOnly(c.path);
+        if (!FileExists(c.path)) {
+            c.state = CellState::Missing;
+            continue;
+        }
+        c.state = CellState::Waiting;
+        c.picture = placeholder_;
+        ++pending_;
+        pool_->start([this, generation, i, path = c.path, jpeg = jpeg_, current = generation_] {
+            if (*current != generation)
+                return; // the page has changed: nobody waits for this cell any more
+            const QImage thumbnail = makeThumbnailOf(path, jpeg);
+            if (*current != generation)
+                return;
+            QMetaObject::invokeMethod(this, [this, generation, i, thumbnail] { deliver(generation, i, thumbnail); },
+                                      Qt::QueuedConnection);
+        });
+    }
+    if (pending_ == 0)
+        QMetaObject::invokeMethod(this, [this, generation] {
+            if (*generation_ == generation)
+                emit filled();
+        }, Qt::QueuedConnection);
+}
+
+void ThumbnailPage::deliver(int generation, int i, const QImage& picture)
+{
+    if (generation != *generation_ || i < 1 || i > cellCount())
+        return;
+    Cell& c = cells_[i - 1];
+    c.state = picture.isNull() ? CellState::Broken : CellState::Ready;
+    c.picture = picture;
+    --pending_;
+    emit cellReady(i);
+    if (pending_ == 0)
+        emit filled();
+}
+
+bool ThumbnailPage::waitUntilFilled(int timeoutMs)
+{
+    if (isFilling()) {
+        QEventLoop loop;
+        connect(this, &ThumbnailPage::filled, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !isFilling();
+}
+
+} // namespace vv

@@ -1,0 +1,85 @@
+#pragma once
+// frmZoomView: the full-screen zoom viewer. A maximised, modal window that shows the main view's
+// picture in its own engine instance (Gvbox1) at sixteen zoom steps, scrolls with the arrow keys
+// and reads out the colour and position under the mouse.
+#include "ZoomSteps.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace vv {
+
+class ImageEngine;
+class PanelBar;
+
+class frmZoomView : public QMainWindow {
+    Q_OBJECT
+public:
+    static frmZoomView* instance();
+    static bool isLoaded();
+    // Hides the window, ends a modal wait and forgets the instance (the next use loads afresh).
+    static void unload();
+
+    // Shows the window modally; returns when it has been closed.
+    void showModal();
+
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void mnuZoomLevel_Click(int index);
+    void tlbZoom_ButtonClick(int button);
+    void mnuZoomToolbar_Click();
+    void mnuViewFullScreen_Click();
+    void mnuPictureCloseViewer_Click();
+    void cmdZoomDown_Click();
+    void Gvbox1_KeyDown(int keyCode, int shift);
+    void Gvbox1_MouseMove(int button, int shift, double x, double y);
+    // Fills panels 3, 4 and 5 for a file: the shown picture's size and depth, the file's length,
+    // the zoom.
+    void ShowImageNailInfo(const QString& path);
+
+    // State of the window (reset when it is loaded again).
+    QString ZoomFileName;
+    bool FullScreen = false;
+    static QString SavedCaption; // kept across loads, as long as the program runs
+
+    // Controls.
+    QWidget* client = nullptr;
+    QToolBar* tlbZoom = nullptr;
+    ImageEngine* Gvbox1 = nullptr;
+    QLabel* Picture1 = nullptr;         // the cover of the zoom-down animation
+    QPushButton* cmdZoomDown = nullptr; // hidden, as designed
+    PanelBar* StatusBar1 = nullptr;
+    QMenu* mnuPicture = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuZoom = nullptr;
+    QAction* mnuPictureCloseViewer = nullptr;
+    QAction* mnuZoomToolbar = nullptr;
+    QAction* mnuViewFullScreen = nullptr;
+    QAction* mnuZoomLevel[zoomview::kZoomSteps + 1] = {}; // 1..16
+    // Toolbar button 1..17 (1 is Exit; b shows zoom item b - 1).
+    QToolButton* toolbarButton(int button) const;
+
+signals:
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    frmZoomView();
+    void buildMenus();
+    void buildToolbar();
+    void layoutControls();
+    QAction* buttons_[zoomview::kZoomSteps + 2] = {}; // 1..17
+    bool inResize_ = false;
+};
+
+} // namespace vv

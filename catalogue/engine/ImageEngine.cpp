@@ -118,7 +118,7 @@ bool ImageEngine::setZoom(double zoom)
         return false;
     if (!picture_.isNull()) {
         const double w = std::ceil(info_.width * zoom), h = std::ceil(info_.height * zoom);
-        if (w > kMaxSide || h > kMaxSide || w * h > double(kMaxPixels))
+        if (w > kMaxSide || h > kMaxSide)
             return false;
     }
     zoom_ = zoom;

@@ -50,8 +50,8 @@ public:
     int Appearance() const { return appearance_; }
     void setAppearance(int a) { appearance_ = a; }
 
-    // 1 means 100 %. Fails (and keeps the zoom) when a zoomed side would pass kMaxSide or the
-    // zoomed picture would pass kMaxPixels.
+    // 1 means 100 %. Fails (and keeps the zoom) when a zoomed side would pass kMaxSide. No cap on
+    // the zoomed pixel count: the views draw only what fits or shows.
     double Zoom() const { return zoom_; }
     bool setZoom(double zoom);
 

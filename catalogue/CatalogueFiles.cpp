@@ -74,7 +74,7 @@ void selectStoredPicture(int numPictures)
         CurrentIndex = 1;
     if (CurrentIndex > w->LstRight->count())
         return;
-    w->LstRight->setCurrentRow(CurrentIndex - 1); // the selection shows the picture
+    w->LstRight->setListIndex(CurrentIndex - 1); // the selection shows the picture
     CurrentFile = w->LstRight->selectedText();
     w->CurrentPicture->setText(QString::number(CurrentIndex));
     UpdateControlStates();

@@ -254,6 +254,16 @@ void Dekora2::buildControls()
     connect(cmdUp, &QPushButton::clicked, this, [] { MoveDisplayEntryUp(); });
     connect(cmdDown, &QPushButton::clicked, this, [] { MoveDisplayEntryDown(); });
 
+    // The design's names, for whoever looks the controls up.
+    const std::pair<QWidget*, const char*> names[] = {
+        {Toolbar1, "Toolbar1"}, {Picture1, "Picture1"}, {lblSelectionList, "lblSelectionList"}, {LstLeft, "LstLeft"},
+        {cmdRightOne, "cmdRightOne"}, {cmdLeftOne, "cmdLeftOne"}, {cmdRightAll, "cmdRightAll"}, {cmdLeftAll, "cmdLeftAll"},
+        {lblCountLabel, "lblCountLabel"}, {lblCount, "lblCount"}, {lblItemUseLabel, "lblItemUseLabel"},
+        {CurrentPicture, "CurrentPicture"}, {lblDisplayList, "lblDisplayList"}, {LstRight, "LstRight"}, {cmdUp, "cmdUp"},
+        {cmdDown, "cmdDown"}, {txtPrgTitle, "txtPrgTitle"}, {StatusBar1, "StatusBar1"}};
+    for (const auto& [control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+
     // Keyboard order of the design.
     const QList<QWidget*> order = {LstLeft, cmdRightOne, cmdLeftOne, cmdRightAll, cmdLeftAll, cmdUp, cmdDown, LstRight};
     for (int i = 1; i < order.size(); ++i)

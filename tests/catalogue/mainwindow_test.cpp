@@ -356,6 +356,32 @@ TEST_F(MainWindowTest, ZoomStepsMoveOneCaptionAndStopAtTheEnds)
     EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("marker")); // not redrawn
 }
 
+// The view fits every zoomed picture back into the pane, so it takes every step, also where the
+// engine could not hold the zoomed picture (a side past 32767 pixels).
+TEST_F(MainWindowTest, EveryZoomStepIsTakenWhateverThePicturesSize)
+{
+    w->show();
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(QColor(90, 140, 60));
+    ASSERT_TRUE(big.save(photo, "JPEG"));
+    const QString strip = picture(QStringLiteral("strip.png"), 7000, 100); // 35000 wide at 500 %
+    for (const QString& path : {photo, strip}) {
+        w->LstRight->clear();
+        fillDisplay({path});
+        for (int index = 1; index <= 11; ++index) {
+            SCOPED_TRACE(testing::Message() << path.toStdString() << " step " << index);
+            w->mnuEditZoomLevel_Click(index);
+            EXPECT_TRUE(w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(index)));
+            EXPECT_FLOAT_EQ(GetZoomFactor(), zoomFactorOf(index));
+            EXPECT_EQ(w->StatusBar1->panelText(4), QString::number(zoomFactorOf(index) * 100) + QLatin1Char('%'));
+            const QRectF shown = w->Picture1->image1Rect();
+            EXPECT_TRUE(QRectF(0, 0, w->Picture1->width(), w->Picture1->height()).contains(shown));
+            EXPECT_GT(shown.width(), 0);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TogglesHideTheBarsAndKeepTheirBands)
 {
     w->show();

@@ -61,6 +61,10 @@ int readIntoDisplayList(const QString& path)
     w->lblCount->setText(QString::number(countLabelValue() + int(entries.size())));
     CurrentIndex = list.currentIndex;
     w->CurrentPicture->setText(QString::number(CurrentIndex));
+    // Said once, at the load: the next save would otherwise shorten the file without a word.
+    const int leftOut = int(list.entries.size() - entries.size()) + loaded.read.leftOut;
+    if (leftOut > 0)
+        tell({entriesNotLoadedMessage(path, leftOut)});
     return loaded.read.NumPictures;
 }
 

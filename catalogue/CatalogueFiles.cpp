@@ -61,6 +61,10 @@ int readIntoDisplayList(const QString& path)
     w->lblCount->setText(QString::number(countLabelValue() + int(entries.size())));
     CurrentIndex = list.currentIndex;
     w->CurrentPicture->setText(QString::number(CurrentIndex));
+    // Said once, at the load: the next save would otherwise shorten the file without a word.
+    const int leftOut = int(list.entries.size() - entries.size()) + loaded.read.leftOut;
+    if (leftOut > 0)
+        tell({entriesNotLoadedMessage(path, leftOut)});
     return loaded.read.NumPictures;
 }
 
@@ -74,7 +78,7 @@ void selectStoredPicture(int numPictures)
         CurrentIndex = 1;
     if (CurrentIndex > w->LstRight->count())
         return;
-    w->LstRight->setCurrentRow(CurrentIndex - 1); // the selection shows the picture
+    w->LstRight->setListIndex(CurrentIndex - 1); // the selection shows the picture
     CurrentFile = w->LstRight->selectedText();
     w->CurrentPicture->setText(QString::number(CurrentIndex));
     UpdateControlStates();

@@ -254,6 +254,16 @@ void Dekora2::buildControls()
     connect(cmdUp, &QPushButton::clicked, this, [] { MoveDisplayEntryUp(); });
     connect(cmdDown, &QPushButton::clicked, this, [] { MoveDisplayEntryDown(); });
 
+    // The design's names, for whoever looks the controls up.
+    const std::pair<QWidget*, const char*> names[] = {
+        {Toolbar1, "Toolbar1"}, {Picture1, "Picture1"}, {lblSelectionList, "lblSelectionList"}, {LstLeft, "LstLeft"},
+        {cmdRightOne, "cmdRightOne"}, {cmdLeftOne, "cmdLeftOne"}, {cmdRightAll, "cmdRightAll"}, {cmdLeftAll, "cmdLeftAll"},
+        {lblCountLabel, "lblCountLabel"}, {lblCount, "lblCount"}, {lblItemUseLabel, "lblItemUseLabel"},
+        {CurrentPicture, "CurrentPicture"}, {lblDisplayList, "lblDisplayList"}, {LstRight, "LstRight"}, {cmdUp, "cmdUp"},
+        {cmdDown, "cmdDown"}, {txtPrgTitle, "txtPrgTitle"}, {StatusBar1, "StatusBar1"}};
+    for (const auto& [control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+
     // Keyboard order of the design.
     const QList<QWidget*> order = {LstLeft, cmdRightOne, cmdLeftOne, cmdRightAll, cmdLeftAll, cmdUp, cmdDown, LstRight};
     for (int i = 1; i < order.size(); ++i)
@@ -351,6 +361,31 @@ bool Dekora2::hideWhenMinimised() const
     return desktop::callTrayIconShown();
 }
 
+void Dekora2::showInState(Qt::WindowState state)
+{
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | state);
+    show();
+}
+
+void Dekora2::minimise()
+{
+    // Where minimising would hide the window anyway, it is hidden at once. Asking the window
+    // manager to iconify it first leaves an iconic start hint on it (X11), and a later Restore
+    // would map it as an icon, which then hides it again.
+    if (hideWhenMinimised())
+        hide();
+    else
+        setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+int Dekora2::mainWindowState() const
+{
+    // Hidden, the window is minimised to the tray.
+    if (isMinimized() || !isVisible())
+        return 1;
+    return isMaximized() ? 2 : 0;
+}
+
 void Dekora2::setGradient(int index, bool clear)
 {
     if (clear || index != 0)
@@ -374,6 +409,18 @@ int Dekora2::outerHeightTwips() const
     return (client->height() + kFrameHeightPx) * 15;
 }
 
+double Dekora2::paneHeightRoom(double outerHeightTwips) const
+{
+    // The 4:3 pane was made for 4:3 screens: on a wide or short window it would push the pane and
+    // the left column, whose lists grow with the pane, past the title band and the client area.
+    // The room is the pane height at which the column (selection list, gap, display list, Move
+    // buttons) ends on the title band's top; one pixel is kept for the roundings to whole pixels.
+    const double titleTop = outerHeightTwips - 1605;
+    const double column = LstLeft->y() * kTwipsPerPixel - lblSelectionList->height() * kTwipsPerPixel - 1170 + 930
+                          + lblDisplayList->height() * kTwipsPerPixel + cmdUp->height() * kTwipsPerPixel;
+    return titleTop - column - kTwipsPerPixel;
+}
+
 void Dekora2::Form_Resize()
 {
     if (inResize_ || isMinimized())
@@ -391,7 +438,7 @@ void Dekora2::Form_Resize()
 
     const double paneLeft = Picture1->x() * kTwipsPerPixel;
     Picture1->resize(px(outerW - paneLeft - 240), Picture1->height());
-    setHeight(Picture1, Picture1->width() * kTwipsPerPixel * 0.75);
+    setHeight(Picture1, std::min(Picture1->width() * kTwipsPerPixel * 0.75, paneHeightRoom(outerH)));
     setHeight(LstLeft, (height(Picture1) - height(lblSelectionList) - 1170) / 2);
     setTop(lblDisplayList, top(LstLeft) + height(LstLeft) + 930);
     setTop(LstRight, top(lblDisplayList) + height(lblDisplayList));
@@ -477,14 +524,9 @@ void Dekora2::mnuEditZoomLevel_Click(int index)
     if (index < 1 || index > 11)
         return;
     const float factor = zoomFactorOf(index);
-    ImageEngine* engine = viewEngine();
-    if (!engine->setZoom(factor)) {
-        // Too large for this picture: the view keeps its zoom and its check mark.
-        for (int i = 1; i <= 11; ++i)
-            menus.setChecked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), i == zoomIndex_);
-        return;
-    }
-    zoomIndex_ = index;
+    // The view fits every zoomed picture back into the pane, so the engine's limits on a zoomed
+    // picture do not bind it: every step is taken, whatever the engine says of its own zoom.
+    viewEngine()->setZoom(factor);
     for (int i = 1; i <= 11; ++i)
         menus.setChecked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), i == index);
     CurrentFile = LstRight->selectedText();

@@ -82,7 +82,16 @@ public:
     void setAlternateBackground(const QImage& picture);
     // Where minimising hides the window: only while a tray icon can bring it back.
     bool hideWhenMinimised() const;
+    // Shows the window in that state (normal or maximised), also when minimising has hidden it.
+    void showInState(Qt::WindowState state);
+    // Minimises the window, or hides it where minimising hides it.
+    void minimise();
+    // The state as the tray menus read it: 0 normal, 1 minimised (or hidden), 2 maximised.
+    int mainWindowState() const;
 
+    // The tallest pane (twips) whose left column still ends above the title band, for a window of
+    // that outer height.
+    double paneHeightRoom(double outerHeightTwips) const;
     // Outer size of the window in twips: the client area plus fixed frame constants.
     int outerWidthTwips() const;
     int outerHeightTwips() const;
@@ -135,7 +144,6 @@ private:
     void LstRight_Click();
 
     QString commandLine_;
-    int zoomIndex_ = 4;
     bool exiting_ = false;
     bool inResize_ = false;
     bool leftPreviewed_ = false; // the current click on the selection list has previewed already

@@ -61,6 +61,15 @@ int ListBox::listIndex() const
     return it && it->isSelected() ? row(it) : -1;
 }
 
+void ListBox::setListIndex(int row)
+{
+    setCurrentRow(row);
+    // The view scrolls to a new current entry only while it is shown; a slide show or the tray
+    // may step through the list while the window is hidden.
+    if (QListWidgetItem* it = item(row))
+        scrollToItem(it, QAbstractItemView::EnsureVisible);
+}
+
 bool selectionListLess(const QString& a, const QString& b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);

@@ -17,6 +17,8 @@ public:
     QString selectedText() const;
     // The selected position, -1 when none.
     int listIndex() const;
+    // Selects that entry (-1: none) and scrolls it into view, also while the window is hidden.
+    void setListIndex(int row);
 
 protected:
     void updateGeometries() override;

@@ -138,12 +138,11 @@ ListReadResult readList(const QByteArray& bytes, int numPicturesBefore)
             ++result.skippedLines;
             continue;
         }
-        if (entries.size() == kMaxListEntries) {
-            result.truncated = true;
-            break;
-        }
-        entries.append(entry);
         ++taken;
+        if (entries.size() == kMaxListEntries)
+            ++result.leftOut; // counted, so that the load can say how many it left out
+        else
+            entries.append(entry);
     }
 
     if (!entries.isEmpty())
@@ -234,6 +233,15 @@ QString skippedEntriesMessage(const QString& path, const QStringList& skipped, i
                     .arg(path);
     }
     return text;
+}
+
+QString entriesNotLoadedMessage(const QString& path, int leftOut)
+{
+    return QStringLiteral("%1 holds more entries than the display list can take (%2 at most): the last %3 were "
+                          "not loaded. Saving the list keeps only the entries loaded.")
+        .arg(path)
+        .arg(kMaxListEntries)
+        .arg(leftOut);
 }
 
 } // namespace vv

@@ -75,14 +75,15 @@ struct ListReadResult {
     // The count of the last count line read (numPicturesBefore when this file had none).
     int NumPictures = 0;
     int skippedLines = 0;    // blank or unreadable entry lines
-    bool truncated = false;  // the file held more entries than a list can
+    int leftOut = 0;         // entries past the first kMaxListEntries: not read into the list
 };
 
 // Reads list text (CR LF or LF; UTF-8 or Latin-1 line by line). Nothing is read unless the first
 // field holds "[File List]". At most NumPictures entries are read: the count comes from the count
 // line, or stays numPicturesBefore (the count of the previous load) when the file has none. An
 // unquoted field holding the end marker ends the list; a quoted one is an entry like any other.
-// A blank or unreadable entry line is skipped and the reading goes on. At most kMaxListEntries.
+// A blank or unreadable entry line is skipped and the reading goes on. At most kMaxListEntries
+// are kept; the entries past them are counted in leftOut.
 ListReadResult readList(const QByteArray& bytes, int numPicturesBefore = 0);
 
 // The standard list's path in a program folder (which ends in "/").
@@ -124,5 +125,8 @@ bool userListSaveAccepted(bool accepted, int filterIndex, int displayCount);
 
 // The message listing entries that were left out of a list file.
 QString skippedEntriesMessage(const QString& path, const QStringList& skipped, int overLimit);
+
+// The message of a load that left entries out: a display list holds no more than kMaxListEntries.
+QString entriesNotLoadedMessage(const QString& path, int leftOut);
 
 } // namespace vv

@@ -139,7 +139,7 @@ void ShowCurrentPicture(const QString& fileName)
         const int row = CurrentIndex - 1;
         if (row >= 0 && row < w->LstRight->count() && w->LstRight->listIndex() != row) {
             // Selecting another entry shows it through the list's own handling.
-            w->LstRight->setCurrentRow(row);
+            w->LstRight->setListIndex(row);
             return;
         }
         const float zoom = GetZoomFactor();
@@ -176,7 +176,7 @@ void NextPicture()
     if (w->lblCount->text().toInt() < CurrentIndex)
         CurrentIndex = 1;
     if (CurrentIndex - 1 < w->LstRight->count())
-        w->LstRight->setCurrentRow(CurrentIndex - 1);
+        w->LstRight->setListIndex(CurrentIndex - 1);
 }
 
 void PreviousPicture()
@@ -186,7 +186,7 @@ void PreviousPicture()
     if (CurrentIndex < 1)
         CurrentIndex = w->lblCount->text().toInt();
     if (CurrentIndex >= 1 && CurrentIndex - 1 < w->LstRight->count())
-        w->LstRight->setCurrentRow(CurrentIndex - 1);
+        w->LstRight->setListIndex(CurrentIndex - 1);
 }
 
 } // namespace vv

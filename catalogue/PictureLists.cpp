@@ -32,7 +32,7 @@ void rearrangeDisplayList(F&& change, int selectRow)
     {
         const QSignalBlocker quiet(list);
         change(list);
-        list->setCurrentRow(selectRow);
+        list->setListIndex(selectRow);
     }
     SelectDisplayEntry();
 }
@@ -117,12 +117,12 @@ void AddOneToDisplayList()
         return; // the display list is full: nothing moves
     const QString p = w->LstLeft->item(i)->text();
     w->LstRight->addItem(p);
-    w->LstRight->setCurrentRow(w->LstRight->count() - 1);
+    w->LstRight->setListIndex(w->LstRight->count() - 1);
     delete w->LstLeft->takeItem(i);
     w->LstLeft->setCurrentRow(-1);
     w->LstLeft->clearSelection();
     setCount(countLabelValue() + 1);
-    w->LstRight->setCurrentRow(0);
+    w->LstRight->setListIndex(0);
     UpdateControlStates();
     SetDisplayListExtent();
 }
@@ -146,7 +146,7 @@ void AddAllToDisplayList()
         UpdateControlStates();
         return;
     }
-    w->LstRight->setCurrentRow(0);
+    w->LstRight->setListIndex(0);
     SetDisplayListExtent();
     w->LstLeft->clear();
     UpdateControlStates();

@@ -108,10 +108,15 @@ bool Dekora2::Form_Load(const QString& commandLine)
     LoadSettings();
     desktop::callShowTrayWindow(); // its first showing adds the tray icon
 
-    // The window starts maximised; a window manager may ignore that, so it starts at the size of
-    // the screen's available area as well.
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+    // The window starts maximised over its design size, which Restore comes back to. That normal
+    // window is placed by its frame, inside the screen's available area: a client rectangle set
+    // to the whole area would put the title bar above the screen's top edge.
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        const QSize outer(width() + kFrameWidthPx, height() + kFrameHeightPx - menuBar()->height());
+        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+             area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    }
     showMaximized();
     // The help file is an asset: the item shows when the file its command opens is there.
     menus.setVisible(QStringLiteral("mnuHelpHelp"), !platform::findAsset(QStringLiteral("Vistrel-View100.chm")).isEmpty());

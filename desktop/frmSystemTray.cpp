@@ -39,14 +39,7 @@ void runOr(const std::function<void()>& hook, const char* menuItem)
 
 int mainWindowState()
 {
-    if (!Dekora2::isLoaded())
-        return 0;
-    const Dekora2* w = Dekora2::instance();
-    if (w->isMinimized())
-        return 1;
-    if (w->isMaximized())
-        return 2;
-    return 0;
+    return Dekora2::isLoaded() ? Dekora2::instance()->mainWindowState() : 0;
 }
 
 frmSystemTray* frmSystemTray::instance()
@@ -164,21 +157,9 @@ void frmSystemTray::buildMenus()
     connect(mnuNextImage, &QAction::triggered, this, [] { NextPicture(); });
 
     // Right menu.
-    connect(mnuRestore, &QAction::triggered, this, [] {
-        Dekora2* w = Dekora2::instance();
-        w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        w->show();
-    });
-    connect(mnuMaximize, &QAction::triggered, this, [] {
-        Dekora2* w = Dekora2::instance();
-        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-        w->show();
-    });
-    connect(mnuMinimize, &QAction::triggered, this, [] {
-        // The main window hides itself once minimised, while this icon can bring it back.
-        Dekora2* w = Dekora2::instance();
-        w->setWindowState(w->windowState() | Qt::WindowMinimized);
-    });
+    connect(mnuRestore, &QAction::triggered, this, [] { Dekora2::instance()->showInState(Qt::WindowNoState); });
+    connect(mnuMaximize, &QAction::triggered, this, [] { Dekora2::instance()->showInState(Qt::WindowMaximized); });
+    connect(mnuMinimize, &QAction::triggered, this, [] { Dekora2::instance()->minimise(); });
     connect(mnuExit, &QAction::triggered, this, [] { ExitProgram(); });
     connect(mnuAbout, &QAction::triggered, this, [] { runOr(desktop::showAboutBoxHook, "mnuHelpAbout"); });
 }
@@ -234,8 +215,7 @@ void frmSystemTray::Form_MouseMove(int message)
         break;
     case 0x203: {
         Dekora2* w = Dekora2::instance();
-        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-        w->show();
+        w->showInState(Qt::WindowMaximized);
         w->raise();
         w->activateWindow();
         break;

@@ -15,10 +15,17 @@ struct MessageRequest {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The window the box stands over, as messageBox chose it (handlers read it).
+    QWidget* parent = nullptr;
 };
 
-// Shows a message box titled with the application title; returns the button pressed.
+// Shows a message box titled with the application title; returns the button pressed. While a
+// window kept on top of the others is up (the search progress, the full-screen show), the box
+// stands over that window instead of the one asked for, so it is never hidden behind it.
 QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& request);
+
+// The window a message box asked for over `requested` stands over.
+QWidget* messageBoxParent(QWidget* requested);
 
 // Tests install a handler that answers instead of showing anything; nullptr restores the boxes.
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;

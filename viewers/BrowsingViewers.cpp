@@ -53,7 +53,7 @@ void mnuPictureThumbNailViewer_Click(Dekora2* main)
     // Selecting the entry draws it in the main window (the display list's selection rule).
     viewer->setDisplayList(entries, main->LstRight->listIndex(), [main](int row) {
         if (row < main->LstRight->count())
-            main->LstRight->setCurrentRow(row);
+            main->LstRight->setListIndex(row);
     });
     viewer->showModal();
 }

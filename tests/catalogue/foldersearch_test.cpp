@@ -121,12 +121,14 @@ QStringList walkAll(const QString& folder, bool recursive = true, FolderWalk::St
 
 struct SearchTest : ::testing::Test {
     QStringList messages;
+    QList<QWidget*> messageParents; // the window each box stood over
     void SetUp() override
     {
         Dekora2::instance(); // the search fills its lists
         preferenceValues().reset();
         platform::setMessageHandler([this](const platform::MessageRequest& r) {
             messages << r.text;
+            messageParents << r.parent;
             return QMessageBox::Ok;
         });
     }
@@ -421,6 +423,8 @@ TEST_F(TreeSearchTest, NoTypesMeansAMessageAndNothingFound)
         EXPECT_EQ(messages, QStringList{QStringLiteral(
                                 "No file types have been selected. Please select the desired file types and try again.")});
         EXPECT_EQ(selection(), QStringList());
+        // Over the progress window, which is kept on top, never behind it.
+        EXPECT_EQ(messageParents.value(messages.size() - 1), frmlocatefiles::instance()) << subs;
     }
 }
 
@@ -492,6 +496,7 @@ TEST_F(SearchTest, FullListIsReportedOnceWithExactlyTheLimit)
         messages.clear();
         search(tmp.path(), subs);
         EXPECT_EQ(messages, QStringList{QStringLiteral("You've filled the listbox. Search being abandoned...")}) << subs;
+        EXPECT_EQ(messageParents.value(messages.size() - 1), frmlocatefiles::instance()) << "over the progress window";
         const QStringList l = selection();
         EXPECT_EQ(l.size(), 32767) << subs;
         QStringList sorted = l;

@@ -3,6 +3,7 @@
 #include "PixelOps.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vv;
@@ -62,13 +63,27 @@ TEST_F(EngineTest, PointReadsShownPixelsThroughZoomAndScroll)
     EXPECT_EQ(engine.Point(45, 15), 0x0000FF00u);    // the same place in twips
 }
 
-TEST_F(EngineTest, ZoomRefusesPicturesPastTheLimits)
+TEST_F(EngineTest, ZoomRefusesOnlySidesPastTheLimit)
 {
-    ASSERT_TRUE(engine.setZoom(1000.0));
-    EXPECT_FALSE(engine.setZoom(10000.0)); // 40000 pixels wide
-    EXPECT_DOUBLE_EQ(engine.Zoom(), 1000.0);
-    EXPECT_FALSE(engine.setZoom(0));
-    EXPECT_FALSE(engine.setZoom(-1));
+    // The 4 x 2 picture: only a side past 32767 pixels is refused, never the pixel count.
+    const struct {
+        double zoom;
+        bool taken;
+    } cases[] = {
+        {1000.0, true},
+        {8000.0, true},      // 32000 x 16000: 512 megapixels
+        {8191.75, true},     // 32767 wide, the largest side
+        {8192.0, false},     // 32768 wide
+        {10000.0, false},
+        {0.0, false},
+        {-1.0, false},
+        {std::nan(""), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(engine.setZoom(1.0));
+        EXPECT_EQ(engine.setZoom(c.zoom), c.taken) << c.zoom;
+        EXPECT_DOUBLE_EQ(engine.Zoom(), c.taken ? c.zoom : 1.0) << c.zoom;
+    }
 }
 
 TEST_F(EngineTest, PaintPictureWithNegativeWidthMirrors)

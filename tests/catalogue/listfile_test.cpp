@@ -235,7 +235,7 @@ TEST(ListFile, ReadsHandMadeFiles)
         const ListReadResult r = readList(k.text, k.numPicturesBefore);
         EXPECT_EQ(r.list.entries, k.entries);
         EXPECT_EQ(r.list.currentIndex, k.current);
-        EXPECT_FALSE(r.truncated);
+        EXPECT_EQ(r.leftOut, 0);
     }
     EXPECT_EQ(readList(crlf("[File List]\nNo. Of Pictures=3\nCurrent Index=1\n\"0 =| /p/a.jpg\"\n\n\"1 =| x\n")).skippedLines, 2);
 }
@@ -253,10 +253,10 @@ TEST(ListFile, TheEntryLimit)
     EXPECT_TRUE(w.bytes.contains("\r\n\"32766 =| /pictures/folder 32766/picture, 32766.jpg\"\r\n*** End of List ***\r\n"));
     const ListReadResult r = readList(w.bytes);
     EXPECT_EQ(r.list, full);
-    EXPECT_FALSE(r.truncated);
+    EXPECT_EQ(r.leftOut, 0);
 
     // One more: the writer keeps the first 32767 and says so; a file holding more reads the
-    // first 32767 and stops.
+    // first 32767 and counts the rest, up to its count line or its end marker.
     PictureList more = full;
     more.entries.append(QStringLiteral("/pictures/one too many.jpg"));
     const ListWriteResult w2 = writeList(more);
@@ -271,7 +271,12 @@ TEST(ListFile, TheEntryLimit)
     const ListReadResult r2 = readList(big);
     EXPECT_EQ(r2.list.entries.size(), kMaxListEntries);
     EXPECT_EQ(r2.list.entries, full.entries);
-    EXPECT_TRUE(r2.truncated);
+    EXPECT_EQ(r2.leftOut, 1);
+    big.replace("*** End of List ***\r\n", "\"32768 =| /b.jpg\"\r\n\r\n\"32769 =| /c.jpg\"\r\n*** End of List ***\r\n\"x =| /d.jpg\"\r\n");
+    EXPECT_EQ(readList(big).leftOut, 3) << "blank lines and lines past the end marker are no entries";
+    big.replace("No. Of Pictures=40000", "No. Of Pictures=32769");
+    EXPECT_EQ(readList(big).leftOut, 2) << "the count line bounds the entries";
+    EXPECT_TRUE(entriesNotLoadedMessage(QStringLiteral("/l.LST"), 2).contains(QStringLiteral("the last 2 were not loaded")));
 }
 
 TEST(ListFile, SavesAndLoadsOnDisk)

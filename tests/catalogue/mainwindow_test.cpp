@@ -1,6 +1,9 @@
 // The main window driven as a user would: lists, menus, toolbar, control states, backgrounds,
 // clipboard. Each test runs in its own process (CTest runs the cases one by one).
 #include "Backgrounds.h"
+#include "CatalogueFiles.h"
+#include "ListFile.h"
+#include "Startup.h"
 #include "Clipboard.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
@@ -356,6 +359,32 @@ TEST_F(MainWindowTest, ZoomStepsMoveOneCaptionAndStopAtTheEnds)
     EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("marker")); // not redrawn
 }
 
+// The view fits every zoomed picture back into the pane, so it takes every step, also where the
+// engine could not hold the zoomed picture (a side past 32767 pixels).
+TEST_F(MainWindowTest, EveryZoomStepIsTakenWhateverThePicturesSize)
+{
+    w->show();
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(QColor(90, 140, 60));
+    ASSERT_TRUE(big.save(photo, "JPEG"));
+    const QString strip = picture(QStringLiteral("strip.png"), 7000, 100); // 35000 wide at 500 %
+    for (const QString& path : {photo, strip}) {
+        w->LstRight->clear();
+        fillDisplay({path});
+        for (int index = 1; index <= 11; ++index) {
+            SCOPED_TRACE(testing::Message() << path.toStdString() << " step " << index);
+            w->mnuEditZoomLevel_Click(index);
+            EXPECT_TRUE(w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(index)));
+            EXPECT_FLOAT_EQ(GetZoomFactor(), zoomFactorOf(index));
+            EXPECT_EQ(w->StatusBar1->panelText(4), QString::number(zoomFactorOf(index) * 100) + QLatin1Char('%'));
+            const QRectF shown = w->Picture1->image1Rect();
+            EXPECT_TRUE(QRectF(0, 0, w->Picture1->width(), w->Picture1->height()).contains(shown));
+            EXPECT_GT(shown.width(), 0);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TogglesHideTheBarsAndKeepTheirBands)
 {
     w->show();
@@ -410,4 +439,49 @@ TEST_F(MainWindowTest, ClipboardTakesThePathAsTheListHoldsItAndThePicture)
     w->LstRight->clearSelection();
     CopyPictureLink();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
+// A list longer than a display list can hold: the load says once how many entries it left out,
+// instead of the next save shortening the file without a word.
+TEST_F(MainWindowTest, LoadingAnOverlongListSaysOnceHowManyWereLeftOut)
+{
+    QStringList entries;
+    for (int i = 0; i < kMaxListEntries + 233; ++i)
+        entries << QStringLiteral("/pictures/%1.jpg").arg(i);
+    QByteArray bytes = writeList(PictureList{entries.mid(0, kMaxListEntries), 1}).bytes;
+    QByteArray rest;
+    for (int i = kMaxListEntries; i < entries.size(); ++i)
+        rest += "\"" + QByteArray::number(i) + " =| " + entries[i].toUtf8() + "\"\r\n";
+    bytes.replace("*** End of List ***", rest + "*** End of List ***");
+    bytes.replace("No. Of Pictures=32767", "No. Of Pictures=33000");
+    const QString user = dir.filePath(QStringLiteral("long.LST"));
+    const QString standard = standardListPath(GetAppPath());
+    for (const QString& path : {user, standard}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QStringList told;
+    platform::setMessageHandler([&](const platform::MessageRequest& r) {
+        told << r.text;
+        return QMessageBox::Ok;
+    });
+    const struct {
+        const char* how;
+        QString path;
+        std::function<void()> load;
+    } loads[] = {
+        {"user list", user, [&] { LoadUserList(user); }},
+        {"standard list", standard, [] { mnuFileLoad_Click(); }},
+    };
+    for (const auto& l : loads) {
+        told.clear();
+        l.load();
+        EXPECT_EQ(told, QStringList{entriesNotLoadedMessage(l.path, 233)}) << l.how;
+        EXPECT_EQ(w->LstRight->count(), kMaxListEntries) << l.how;
+        EXPECT_EQ(w->lblCount->text(), QString::number(kMaxListEntries)) << l.how;
+    }
+    platform::setMessageHandler(nullptr);
+    QFile::remove(standard);
 }

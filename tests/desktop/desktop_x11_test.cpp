@@ -292,6 +292,24 @@ public:
 
     bool isMaximised(Window w) const { return netWmState(w).contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")); }
 
+    // The window with the frame the window manager put around it.
+    QRect frameGeometry(Window w) const
+    {
+        Window top = w;
+        for (;;) {
+            Window r, parent, *kids = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy, top, &r, &parent, &kids, &n))
+                return {};
+            if (kids)
+                XFree(kids);
+            if (parent == r || parent == None)
+                break;
+            top = parent;
+        }
+        return geometry(top);
+    }
+
     Window activeWindow() const
     {
         Atom type;
@@ -478,6 +496,57 @@ TEST_F(DesktopX11, TheTrayMenusAndDoubleClickDriveTheMainWindow)
     EXPECT_TRUE(waitFor([&] { return s.activeWindow() == main; }));
     QThread::msleep(QApplication::doubleClickInterval() + 200);
     EXPECT_EQ(s.popupMenu(), Window(None)) << "a double click opens no menu";
+}
+
+// Restore and Maximize bring the main window back after every way of minimising it, from either
+// state; Restore gives the normal window, smaller than the screen and whole on it, title bar
+// included.
+TEST_F(DesktopX11, RestoreAndMaximizeBringTheWindowBackAfterEveryMinimise)
+{
+    ASSERT_TRUE(waitFor([this] { return s.trayIcon() != None; }));
+    const Window main = s.mainWindow();
+    ASSERT_TRUE(waitFor([&] { return s.isMaximised(main); })) << "the main window starts maximised";
+    const QRect screen(0, 0, kScreenW, kScreenH);
+    auto shownAs = [&](bool maximised) {
+        return waitFor([&] { return s.isViewable(main) && s.wmState(main) == 1 && s.isMaximised(main) == maximised; }, 5000);
+    };
+    auto checkNormalWindow = [&](const char* when) {
+        const QRect frame = s.frameGeometry(main);
+        EXPECT_TRUE(screen.contains(frame)) << when << ": the frame at " << frame.x() << "," << frame.y();
+        EXPECT_GT(s.geometry(main).top(), frame.top()) << when << ": no title bar above the window";
+        EXPECT_LT(frame.width(), kScreenW * 9 / 10) << when << ": restored to the size of the screen";
+    };
+    s.chooseFromTrayMenu(3, "r"); // Restore the start-up's maximised window
+    ASSERT_TRUE(shownAs(false));
+    checkNormalWindow("restored after start-up");
+    const QRect normal = s.geometry(main);
+
+    const auto trayMinimize = [&] { s.chooseFromTrayMenu(3, "n"); };
+    const auto managerMinimize = [&] { s.xdotool({QStringLiteral("windowminimize"), QString::number(main)}); };
+    const struct {
+        const char* how;
+        std::function<void()> minimise;
+        const char* key;  // Restore or Maximize
+        bool maximised;
+    } steps[] = {
+        {"tray Minimize, then Restore", trayMinimize, "r", false},
+        {"tray Minimize, then Maximize", trayMinimize, "x", true},
+        {"tray Minimize of the maximised window, then Restore", trayMinimize, "r", false},
+        {"title-bar minimise, then Maximize", managerMinimize, "x", true},
+        {"title-bar minimise of the maximised window, then Restore", managerMinimize, "r", false},
+    };
+    for (const auto& step : steps) {
+        step.minimise();
+        ASSERT_TRUE(waitFor([&] { return !s.isViewable(main); })) << step.how << ": still shown";
+        s.chooseFromTrayMenu(3, step.key);
+        EXPECT_TRUE(shownAs(step.maximised)) << step.how;
+        QThread::msleep(400); // and it stays
+        EXPECT_TRUE(s.isViewable(main)) << step.how << ": hidden again";
+        if (!step.maximised) {
+            checkNormalWindow(step.how);
+            EXPECT_EQ(s.geometry(main).size(), normal.size()) << step.how;
+        }
+    }
 }
 
 TEST_F(DesktopX11, FullScreenShowIsBlackAroundTheFittedPictureAndEscEndsIt)

@@ -73,6 +73,13 @@ TEST_F(TrayTest, RightMenuGreysTheMainWindowsPresentState)
         EXPECT_TRUE(tray()->mnuExit->isEnabled());
         EXPECT_TRUE(tray()->mnuAbout->isEnabled());
     }
+    // Hidden in the tray, the window counts as minimised whatever state it was hidden in.
+    w->showMaximized();
+    w->hide();
+    tray()->updateRightMenu();
+    EXPECT_TRUE(tray()->mnuRestore->isEnabled());
+    EXPECT_TRUE(tray()->mnuMaximize->isEnabled());
+    EXPECT_FALSE(tray()->mnuMinimize->isEnabled());
 }
 
 TEST_F(TrayTest, RightMenuCommandsSetTheMainWindowsState)

@@ -1,0 +1,90 @@
+// The picture on the clipboard: the quick PNG and the types offered.
+#include "Clipboard.h"
+#include "ControlStates.h"
+#include "Dekora2.h"
+#include "ListBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vv;
+
+namespace {
+
+QImage noise(int w, int h, QImage::Format format)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    QRandomGenerator rng(w * 7919 + h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                                     format == QImage::Format_ARGB32 ? int(rng.bounded(256)) : 255));
+    return img.convertToFormat(format);
+}
+
+// Pixels as straight ARGB, for comparing pictures of different formats.
+QImage plain(const QImage& img)
+{
+    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(StoredPng, DecodesToThePicturesOwnPixels)
+{
+    QImage grey(37, 11, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar(x * 7 + y);
+    const struct {
+        const char* what;
+        QImage picture;
+    } cases[] = {
+        {"one pixel", noise(1, 1, QImage::Format_RGB32)},
+        {"small RGB", noise(5, 3, QImage::Format_RGB32)},
+        {"a row longer than a stored block", noise(30000, 2, QImage::Format_RGB32)},
+        {"several IDAT chunks", noise(700, 700, QImage::Format_RGB32)},
+        {"alpha", noise(300, 200, QImage::Format_ARGB32)},
+        {"premultiplied alpha", noise(64, 64, QImage::Format_ARGB32).convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+        {"grey", grey},
+        {"palette", noise(40, 30, QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray png = storedPng(c.picture);
+        ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+        const QImage back = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.size(), c.picture.size());
+        EXPECT_EQ(back.hasAlphaChannel(), c.picture.hasAlphaChannel());
+        EXPECT_EQ(plain(back), plain(c.picture));
+    }
+    EXPECT_TRUE(storedPng(QImage()).isEmpty());
+}
+
+TEST(ClipboardPicture, OffersQuickTypesAndThePictureItself)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copied.png"));
+    const QImage picture = noise(90, 60, QImage::Format_RGB32);
+    ASSERT_TRUE(picture.save(path));
+    Dekora2* w = Dekora2::instance();
+    w->LstRight->addItem(path);
+    w->lblCount->setText(QStringLiteral("1"));
+    w->LstRight->setListIndex(0);
+    UpdateControlStates();
+
+    CopyPictureToClipboard();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    // Only types a paste serves at once; no slow encoders (JPEG, TIFF) behind others.
+    EXPECT_EQ(data->formats(), (QStringList{QStringLiteral("image/png"), QStringLiteral("image/bmp")}));
+    EXPECT_TRUE(data->hasImage());
+    EXPECT_EQ(plain(QGuiApplication::clipboard()->image()), picture);
+    EXPECT_EQ(plain(QImage::fromData(data->data(QStringLiteral("image/png")), "PNG")), picture);
+    EXPECT_TRUE(data->data(QStringLiteral("image/jpeg")).isEmpty());
+}

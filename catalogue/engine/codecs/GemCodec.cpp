@@ -24,7 +24,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -226,7 +225,6 @@ public:
             palette_[size_t(i)] = i < 16 ? vdiColour(i) : QColor::fromHsv((i * 37) % 360, 200, 200);
         a_.markerHeight = h.defaultSize / 60;
         a_.textHeight = h.defaultSize / 40;
-        fontsAllowed_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     }
 
     // The IMG files the drawing names; without them (measuring, or bytes with no file) their
@@ -291,7 +289,6 @@ private:
     QTransform t_;
     QRectF imageRect_;
     double scaleX_ = 1, scaleY_ = 1;
-    bool fontsAllowed_ = false;
     MetafileFonts fonts_;
     BitImages* bitImages_ = nullptr;
     bool rasterOp_ = false;
@@ -515,7 +512,7 @@ void Player::text(QPointF at, const QString& s, double length)
         return;
     }
     const double px = height * scaleY_;
-    if (!fontsAllowed_ || !(px >= 1) || px > 4 * std::max(imageRect_.width(), imageRect_.height()) ||
+    if (!(px >= 1) || px > 4 * std::max(imageRect_.width(), imageRect_.height()) || !fonts_.available() ||
         !fonts_.allowText(s.size()))
         return;
     const QPointF origin = t_.map(at);

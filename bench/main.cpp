@@ -35,6 +35,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -407,6 +408,7 @@ int main(int argc, char** argv)
     std::printf("total\t%lld files, %lld failed, %lld ms, %d threads\n", (long long)files.size(),
                 (long long)failures, (long long)wall.elapsed(), threads);
     std::fflush(stdout);
-    // A file that fails is a result, not an error of the tool.
-    return 0;
+    // A file that fails is a result, not an error of the tool. Everything is written: the static
+    // objects of the libraries (the toolkit's, ICU's) need no tearing down on the way out.
+    std::_Exit(0);
 }

@@ -2,15 +2,23 @@
 // per file, in input order, then a total line. scripts/bench/run-peers.sh times it as a whole
 // process against other command-line tools on the same files.
 //
-//   vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] FILE_OR_DIR...
+//   vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] [--checksum] [--gui-first] FILE_OR_DIR...
 //     info        stored width, height and bits per pixel (header only)
 //     decode      full decode
 //     fit W H     the picture as a W x H view pane shows it
 //     thumb N     N x N thumbnail cells
+//   --checksum    adds a hash of each resulting picture's pixels to its line
+//   --gui-first   makes the GUI application before the first file (see below), so that the
+//                 checksums of both start-ups can be compared
 //   vv-bench step ...     the main window stepping through pictures (vv-bench-step)
 //   vv-bench search DIR   the folder search filling the selection list (vv-bench-search)
 //   vv-bench stats FILE...  the statistics scan and its two reports (vv-bench-stats)
 //   vv-bench page N FILE... one thumbnail-viewer page of N cells (vv-bench-page)
+//
+// The engine modes start without the window system: no application object, no platform plugin.
+// Only metafile text needs the toolkit's fonts; the first picture that draws text has the main
+// thread create a GUI application (on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise), so a run without such text never pays for one.
 
 #include "Decode.h"
 #include "PixelOps.h"
@@ -21,14 +29,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
 #include <cstring>
 #include <unistd.h>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -44,6 +54,8 @@ struct Options {
     int cell = 0;            // thumb
     int threads = 0;
     bool recursive = false;
+    bool checksum = false;
+    bool guiFirst = false;
     QStringList inputs;
     QStringList lists;
 };
@@ -55,7 +67,8 @@ struct Result {
 
 void usage()
 {
-    std::fputs("usage: vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] FILE_OR_DIR...\n"
+    std::fputs("usage: vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] [--checksum] [--gui-first]\n"
+               "                FILE_OR_DIR...\n"
                "modes: info | decode | fit W H | thumb N | step [--pane W H] [--slow-ms N] [--fast-ms N]\n"
                "       | search FOLDER [--types all|default] | stats FILE... | page N FILE...\n",
                stderr);
@@ -121,6 +134,10 @@ std::optional<Options> parse(int argc, char** argv)
             o.lists << QFile::decodeName(argv[++i]);
         } else if (!optionsDone && a == "--recursive") {
             o.recursive = true;
+        } else if (!optionsDone && a == "--checksum") {
+            o.checksum = true;
+        } else if (!optionsDone && a == "--gui-first") {
+            o.guiFirst = true;
         } else if (!optionsDone && a.startsWith("--")) {
             return std::nullopt;
         } else {
@@ -177,6 +194,22 @@ QByteArray storedText(const vv::ImageInfo& info)
     return sizeText(QSize(info.width, info.height)) + ' ' + QByteArray::number(info.bitsPerPixel) + "bpp " + info.format;
 }
 
+// FNV-1a over the picture's rows (without their padding) and its format and size.
+QByteArray pixelSum(const QImage& image)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const uchar* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const int header[3] = {int(image.format()), image.width(), image.height()};
+    add(reinterpret_cast<const uchar*>(header), sizeof header);
+    const std::size_t rowBytes = (std::size_t(image.width()) * std::size_t(image.depth()) + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        add(image.constScanLine(y), rowBytes);
+    return " sum " + QByteArray::number(qulonglong(h), 16).rightJustified(16, '0');
+}
+
 Result failed(const QString& error)
 {
     return {false, "error: " + (error.isEmpty() ? QByteArray("unknown") : error.toUtf8())};
@@ -192,7 +225,8 @@ Result runOne(const Options& o, const QString& path)
         const vv::Decoded d = vv::decodeFile(path, {}, &error);
         if (d.image.isNull())
             return failed(error);
-        return {true, "decoded " + sizeText(d.image.size()) + " (stored " + storedText(d.info) + ')'};
+        return {true, "decoded " + sizeText(d.image.size()) + " (stored " + storedText(d.info) + ')'
+                          + (o.checksum ? pixelSum(d.image) : QByteArray())};
     }
     const vv::ImageInfo info = vv::measureFile(path, &error);
     if (!info.isValid())
@@ -212,39 +246,84 @@ Result runOne(const Options& o, const QString& path)
         const QImage shown = vv::scaledTo(d.image, fitted.width(), fitted.height());
         if (shown.isNull())
             return failed(QStringLiteral("scaling failed"));
-        return {true, "fitted " + sizeText(shown.size()) + decoded};
+        return {true, "fitted " + sizeText(shown.size()) + decoded + (o.checksum ? pixelSum(shown) : QByteArray())};
     }
     const QImage cell = vv::makeThumbnail(d.image, o.cell, false);
     if (cell.isNull())
         return failed(QStringLiteral("thumbnail failed"));
-    return {true, "thumb " + sizeText(cell.size()) + decoded};
+    return {true, "thumb " + sizeText(cell.size()) + decoded + (o.checksum ? pixelSum(cell) : QByteArray())};
 }
 
-// Results arrive in any order from the workers; the printer takes them in input order.
-class OrderedResults {
+// The workers and the printer. Results arrive in any order from the workers; the printer, on the
+// main thread, takes them in input order. While it waits it also makes the GUI application that
+// the first metafile text asks for: the toolkit wants that on its main thread, and while no
+// worker is inside a file, since making it changes state that painting in other threads reads
+// (every painter asks for the application's font).
+class Run {
 public:
-    explicit OrderedResults(std::size_t n) : results_(n), ready_(n, false) {}
-    void put(std::size_t i, Result r)
+    explicit Run(std::size_t n) : results_(n), ready_(n, false) {}
+
+    // A worker starts a file; it waits while the application is being asked for or made.
+    void beginFile()
+    {
+        std::unique_lock lock(mutex_);
+        workerWakes_.wait(lock, [&] { return !guiWanted_; });
+        ++busy_;
+    }
+    void endFile(std::size_t i, Result r)
     {
         {
             std::lock_guard lock(mutex_);
             results_[i] = std::move(r);
             ready_[i] = true;
+            --busy_;
         }
-        cv_.notify_one();
+        mainWakes_.notify_one();
     }
-    Result take(std::size_t i)
+    // From a worker inside a file: waits, out of the count of busy workers, until the main thread
+    // has made the application; true when it could.
+    bool needGui()
     {
         std::unique_lock lock(mutex_);
-        cv_.wait(lock, [&] { return bool(ready_[i]); });
-        return std::move(results_[i]);
+        if (!guiMade_) {
+            guiWanted_ = true;
+            --busy_;
+            mainWakes_.notify_one();
+            workerWakes_.wait(lock, [&] { return guiMade_; });
+            ++busy_;
+        }
+        return guiOk_;
+    }
+    // The main thread: the result of file i, making the application meanwhile when it is wanted.
+    Result take(std::size_t i, const std::function<bool()>& makeGui)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            mainWakes_.wait(lock, [&] { return ready_[i] || (guiWanted_ && busy_ == 0); });
+            if (guiWanted_ && busy_ == 0) {
+                lock.unlock();
+                const bool ok = makeGui();
+                lock.lock();
+                guiOk_ = ok;
+                guiMade_ = true;
+                guiWanted_ = false;
+                workerWakes_.notify_all();
+                continue;
+            }
+            return std::move(results_[i]);
+        }
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable cv_;
+    std::condition_variable mainWakes_;
+    std::condition_variable workerWakes_;
     std::vector<Result> results_;
     std::vector<bool> ready_;
+    int busy_ = 0;            // workers inside a file, not waiting for the application
+    bool guiWanted_ = false;
+    bool guiMade_ = false;
+    bool guiOk_ = false;
 };
 
 } // namespace
@@ -279,13 +358,12 @@ int main(int argc, char** argv)
     }
     const Options& o = *parsed;
 
-    // The metafile codecs may draw text, which needs a platform; nothing is shown. The
-    // application object is never destroyed: its teardown loads the whole font configuration
-    // only to release it again, a tenth of a second that belongs to no engine path.
+    // Set before any thread runs: the environment is not safe to change while others read it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int qtArgc = 1;
-    new QGuiApplication(qtArgc, argv);
+    // The toolkit takes the first thread that asks for its thread data as its main thread, and
+    // only there may the application object be made later: this must be that thread.
+    QThread::currentThread();
     vv::initialiseCodecs(argv[0]);
 
     QStringList files;
@@ -294,20 +372,32 @@ int main(int argc, char** argv)
 
     const int threads = std::max(1, std::min<int>(o.threads > 0 ? o.threads : QThread::idealThreadCount(),
                                                   int(std::max<qsizetype>(1, files.size()))));
-    OrderedResults results(std::size_t(files.size()));
+    Run run(std::size_t(files.size()));
+    // Never destroyed: its teardown loads the whole font configuration only to release it
+    // again, a tenth of a second that belongs to no engine path.
+    const std::function<bool()> makeGui = [argv] {
+        static int qtArgc = 1;
+        new QGuiApplication(qtArgc, argv);
+        return true;
+    };
+    if (o.guiFirst)
+        makeGui();   // the engine finds it and needs no provider
+    else
+        vv::setFontProvider([&run] { return run.needGui(); });
     std::atomic<qsizetype> next{0};
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(threads));
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
             for (qsizetype i; (i = next.fetch_add(1)) < files.size();) {
+                run.beginFile();
                 Result r;
                 try {
                     r = runOne(o, files[i]);
                 } catch (const std::exception& e) {
                     r = failed(QString::fromUtf8(e.what()));
                 }
-                results.put(std::size_t(i), std::move(r));
+                run.endFile(std::size_t(i), std::move(r));
             }
         });
     }
@@ -316,7 +406,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
     qsizetype failures = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const Result r = results.take(std::size_t(i));
+        const Result r = run.take(std::size_t(i), makeGui);
         if (!r.ok)
             ++failures;
         const QByteArray line = QFile::encodeName(files[i]) + '\t' + r.text + '\n';
@@ -324,10 +414,12 @@ int main(int argc, char** argv)
     }
     for (std::thread& t : pool)
         t.join();
+    vv::setFontProvider({});
 
     std::printf("total\t%lld files, %lld failed, %lld ms, %d threads\n", (long long)files.size(),
                 (long long)failures, (long long)wall.elapsed(), threads);
     std::fflush(stdout);
-    // A file that fails is a result, not an error of the tool.
-    return 0;
+    // A file that fails is a result, not an error of the tool. Everything is written: the static
+    // objects of the libraries (the toolkit's, ICU's) need no tearing down on the way out.
+    std::_Exit(0);
 }

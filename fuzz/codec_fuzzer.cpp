@@ -9,7 +9,8 @@
 //           bits 6-7 JpegDitherMethod
 // With VV_FUZZ_CODEC the target forces that codec (its own sniff, measure and decode, with the
 // codec's own suffix as the hint) and its input is the file's bytes alone, so fixtures seed it as
-// they are.
+// they are. Its file seems to lie in a scratch folder that holds one IMG, PICTURE.IMG (the name
+// the bit-image fixture gives), so a metafile's bit images are read and placed too.
 //
 // Besides memory faults the target stops on broken promises of the codec interface: a
 // successful decode must agree with the stored size it reports and with what measure said.
@@ -17,7 +18,9 @@
 #include "Decode.h"
 #include "codecs/CodecList.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -48,7 +51,25 @@ void checkDecoded(const vv::ImageInfo& measured, const vv::Decoded& out, bool re
         fail("measure and decode disagree", measured, out.info);
 }
 
-#ifndef VV_FUZZ_CODEC
+#ifdef VV_FUZZ_CODEC
+// The scratch folder, and the name the input file has in it.
+QString g_inputPath;
+
+void makeScratchFolder()
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        return;
+    // A 16 x 8 one-plane IMG, each row one bit string of two bytes: black quarters.
+    QByteArray img("\0\1\0\x08\0\1\0\2\0\x55\0\x55\0\x10\0\x08", 16);
+    for (int y = 0; y < 8; ++y)
+        img += QByteArray("\x80\x02", 2) + (y < 4 ? QByteArray("\xFF\0", 2) : QByteArray("\0\xFF", 2));
+    QFile file(dir.filePath(QStringLiteral("PICTURE.IMG")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(img);
+    g_inputPath = dir.filePath(QStringLiteral("input.") + QStringLiteral(VV_FUZZ_SUFFIX));
+}
+#else
 const char* const kSuffixes[] = {
     "jpg", "jpeg", "jpe", "png", "gif", "bmp", "dib", "ico", "cur", "tif", "tiff", "pbm", "pgm", "ppm",
     "pnm", "ras", "rle", "wpg", "wmf", "pcx", "tga", "cut", "hrz", "mac", "art", "iff", "lbm", "msp",
@@ -68,6 +89,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
     static QGuiApplication* app = new QGuiApplication(qtArgc, qtArgv);
     (void)app;
     vv::initialiseCodecs((*argv)[0]);
+#ifdef VV_FUZZ_CODEC
+    makeScratchFolder();
+#endif
     return 0;
 }
 
@@ -79,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.data = data;
     bytes.size = size;
     bytes.suffix = QStringLiteral(VV_FUZZ_SUFFIX);
+    bytes.path = g_inputPath;
     if (size == 0 || codec.sniff(bytes) == vv::NotMine)
         return 0;
     vv::ImageInfo measured;

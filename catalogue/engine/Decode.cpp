@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "codecs/CodecList.h"
+#include "codecs/Sidecar.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +83,7 @@ public:
     }
 
     bool whole() const { return bytes_.size == fileSize_; }
+    std::size_t size() const { return fileSize_; }
 
     // The first `limit` bytes (all of a smaller file).
     bool readStart(std::size_t limit, QString* error) { return readFirst(std::min(limit, fileSize_), error); }
@@ -326,6 +328,15 @@ Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint,
     if (!bytesFor(data, size, suffixHint, bytes, error))
         return {};
     return decodeOne(bytes, request, error);
+}
+
+bool withFileBytes(const QString& path, std::size_t maxBytes, const std::function<bool(const FileBytes&)>& fn)
+{
+    FileSource file;
+    QString error;
+    if (!file.open(path, &error) || file.size() > maxBytes || !file.readWhole(&error))
+        return false;
+    return fn(file.bytes());
 }
 
 void clearDecodeCache()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace vv {
 
@@ -29,5 +30,13 @@ void clearDecodeCache();
 // Once per process, before any thread: sets QImageReader's allocation limit and remembers argv0
 // for GraphicsMagick, which is loaded, started and locked down on its first use.
 void initialiseCodecs(const char* argv0);
+
+// Metafile text is drawn with the toolkit's fonts, which need a GUI application. Measuring and
+// decoding need none, so a program may start without one (vv-bench does: the window system costs
+// more than thousands of files) and hand the engine a provider instead. It is called from the
+// decoding threads that are about to draw the first text, possibly from several at once, and
+// must return once fonts can be used (true) or cannot be had (false); after an answer it is not
+// called again. Without a provider, text is drawn where a GUI application exists.
+void setFontProvider(std::function<bool()> provider);
 
 } // namespace vv

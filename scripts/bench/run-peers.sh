@@ -134,7 +134,7 @@ for p in "${pairs[@]}"; do
             ;;
         info)
             # Ours lists the folder itself; the peer gets the names ready-made.
-            pair info 0.1 -- "$bench" info "$data/mixed" \
+            pair info 0.07 -- "$bench" info "$data/mixed" \
                 -- gm_identify_all "${f[@]}"
             ;;
         decode)

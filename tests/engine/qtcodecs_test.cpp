@@ -85,6 +85,7 @@ TEST(QtCodecs, FixturesMeasureAndDecode)
         {"ico/auto.ico", 32, 32, 32, "ICO"},
         {"cur/pointer.cur", 32, 32, 1, "CUR"},   // the hotspot fields are not planes and depth
         {"cur/deep.cur", 32, 32, 24, "CUR"},
+        {"cur/narrow.cur", 1, 4, 1, "CUR"},      // its directory counts only its rows
         {"gif/bits1.gif", 37, 23, 1, "GIF"},
         {"gif/bits4.gif", 32, 12, 4, "GIF"},
         {"gif/bits8.gif", 16, 16, 8, "GIF"},
@@ -186,6 +187,49 @@ TEST(QtCodecs, IconsShowTheChosenEntryAndGifsTheFirstFrame)
         const QRgb got = d.image.pixel(c.x, c.y);
         EXPECT_EQ(near(got, c.colour, 1), c.is) << "got " << hex(got) << (c.is ? " want " : " must not be ")
                                                 << hex(c.colour);
+    }
+}
+
+// A bitmap entry is read as its own header says, whatever byte count the directory gives it;
+// what decides is whether the rows the header describes are in the file.
+TEST(QtCodecs, IconEntryIsBoundedByItsRowsNotItsByteCount)
+{
+    const QByteArray narrow = readFixture("cur/narrow.cur");
+    ASSERT_EQ(narrow.size(), 102);
+    // A 2 x 2 cursor of 32 bits without mask rows (they are not read at that depth), its
+    // directory counting 16 bytes.
+    auto bytes = [](std::initializer_list<int> list) {
+        QByteArray b;
+        for (int v : list)
+            b.append(char(v));
+        return b;
+    };
+    QByteArray deep = bytes({0, 0, 2, 0, 1, 0, 2, 2, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 22, 0, 0, 0})
+                      + bytes({40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0}) + QByteArray(24, 0);
+    for (int i = 0; i < 4; ++i)
+        deep += bytes({0, 0, 255, 255}); // red, opaque
+    struct Case { const char* what; QByteArray data; bool reads; int w, h; std::vector<QRgb> column; };
+    const Case cases[] = {
+        {"1 x 4, one bit", narrow, true, 1, 4, {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 0)}},
+        {"1 x 4 without its last mask row", narrow.left(narrow.size() - 4), false, 0, 0, {}},
+        {"1 x 4 without its mask", narrow.left(narrow.size() - 16), false, 0, 0, {}},
+        {"2 x 2, 32 bits, no mask rows", deep, true, 2, 2, {qRgb(255, 0, 0), qRgb(255, 0, 0)}},
+        {"2 x 2, 32 bits, a row short", deep.left(deep.size() - 8), false, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileBytes f = bytesOf(c.data);
+        ASSERT_EQ(chooseCodec(f), &kCurCodec);
+        ImageInfo info;
+        EXPECT_EQ(kCurCodec.measure(f, info), c.reads);
+        Decoded out;
+        ASSERT_EQ(kCurCodec.decode(f, DecodeRequest{}, out), c.reads);
+        if (!c.reads)
+            continue;
+        EXPECT_EQ(QSize(info.width, info.height), QSize(c.w, c.h));
+        ASSERT_EQ(out.image.size(), QSize(c.w, c.h));
+        for (int y = 0; y < c.h; ++y)
+            EXPECT_TRUE(near(out.image.pixel(0, y), c.column[std::size_t(y)], 0)) << y << ": " << hex(out.image.pixel(0, y));
     }
 }
 

@@ -151,6 +151,8 @@ const Case kIffCases[] = {
     {"lbm/planes4.lbm", &kIffCodec, 40, 12, 4},      // runs that cross rows
     {"iff/planes5.iff", &kIffCodec, 24, 10, 5},
     {"iff/planes8.iff", &kIffCodec, 48, 16, 8},
+    {"iff/vertical.iff", &kIffCodec, 40, 20, 4},     // packed by columns (compression 2), every command
+    {"iff/vertical_mask.iff", &kIffCodec, 26, 10, 3}, // the same with a mask plane
     {"iff/mask.iff", &kIffCodec, 26, 10, 3},         // mask plane
     {"iff/transparent.iff", &kIffCodec, 22, 8, 4},   // transparent colour
     {"iff/ehb.iff", &kIffCodec, 32, 8, 6},           // Extra-Half-Brite
@@ -229,10 +231,65 @@ TEST(RareRasterHeaders, IffRefusesWhatItCannotRead)
     EXPECT_TRUE(kIffCodec.measure(bytesOf(ilbm(3, 0)), info));
     EXPECT_TRUE(decodeBytes(kIffCodec, ilbm(3, 0), d));
     EXPECT_FALSE(kIffCodec.measure(bytesOf(ilbm(9, 0)), info));   // neither palette nor deep
-    EXPECT_FALSE(kIffCodec.measure(bytesOf(ilbm(3, 2)), info));   // unknown compression
+    EXPECT_FALSE(kIffCodec.measure(bytesOf(ilbm(3, 3)), info));   // unknown compression
+    EXPECT_FALSE(kIffCodec.measure(bytesOf(ilbm(24, 2)), info));  // columns of a deep picture
+    EXPECT_TRUE(kIffCodec.measure(bytesOf(ilbm(3, 2)), info));
+    EXPECT_FALSE(decodeBytes(kIffCodec, ilbm(3, 2), d));          // packed by columns, but no VDAT
     EXPECT_TRUE(kIffCodec.measure(bytesOf(ilbm(3, 0, false)), info));
     EXPECT_FALSE(decodeBytes(kIffCodec, ilbm(3, 0, false), d));   // no BODY
     EXPECT_EQ(kIffCodec.sniff(bytesOf(ilbm(3, 0, true, "8SVX"))), NotMine);
+}
+
+// Compression 2 on a 16 x 2 picture of one plane: one column of two words. Each case is the
+// BODY's chunks; a decode gives the two rows' words, or fails.
+TEST(RareRasterHeaders, IffColumnPackingFillsPlanesOrFails)
+{
+    // A VDAT chunk: the command list's length word, the commands, the data words.
+    auto vdat = [](std::initializer_list<int> commands, std::initializer_list<int> words, int lengthWord = -1) {
+        QByteArray payload = be16(lengthWord >= 0 ? lengthWord : int(commands.size()) + 2);
+        for (int c : commands)
+            payload.append(char(c));
+        for (int w : words)
+            payload += be16(w);
+        return iffChunk("VDAT", payload);
+    };
+    struct Case {
+        const char* what;
+        QByteArray body;
+        bool decodes;
+        uint16_t row0, row1;
+    };
+    const Case cases[] = {
+        {"a short repeat", vdat({2}, {0xF00F}), true, 0xF00F, 0xF00F},
+        {"a short literal", vdat({-2}, {0x8000, 0x0001}), true, 0x8000, 0x0001},
+        {"a counted literal", vdat({0}, {2, 0xAAAA, 0x5555}), true, 0xAAAA, 0x5555},
+        {"a counted repeat", vdat({1}, {2, 0x0FF0}), true, 0x0FF0, 0x0FF0},
+        {"two commands", vdat({-1, -1}, {0x1234, 0x4321}), true, 0x1234, 0x4321},
+        {"a run past the plane's end is cut", vdat({1}, {500, 0xFFFF}), true, 0xFFFF, 0xFFFF},
+        {"other chunks are passed over", iffChunk("NAME", "odd") + vdat({2}, {0x00FF}), true, 0x00FF, 0x00FF},
+        {"commands end before the plane is full", vdat({-1}, {0xFFFF}), false, 0, 0},
+        {"a literal runs out of data", vdat({-2}, {0xFFFF}), false, 0, 0},
+        {"a repeat without its word", vdat({3}, {}), false, 0, 0},
+        {"a counted command without its count", vdat({0}, {}), false, 0, 0},
+        {"a length word below two", vdat({2}, {0xFFFF}, 1), false, 0, 0},
+        {"a command list past the chunk", vdat({2}, {0xFFFF}, 40), false, 0, 0},
+        {"no VDAT chunk", iffChunk("NAME", "odd"), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bmhd = be16(16) + be16(2) + be16(0) + be16(0) + bytes({1, 0, 2, 0}) + be16(0) + bytes({1, 1})
+                                + be16(16) + be16(2);
+        const QByteArray content = "ILBM" + iffChunk("BMHD", bmhd) + iffChunk("BODY", c.body);
+        Decoded d;
+        ASSERT_EQ(decodeBytes(kIffCodec, "FORM" + be32(uint32_t(content.size())) + content, d), c.decodes);
+        if (!c.decodes)
+            continue;
+        for (int y = 0; y < 2; ++y) {
+            const uint16_t expected = y == 0 ? c.row0 : c.row1;
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(d.image.pixelIndex(x, y), (expected >> (15 - x)) & 1) << x << "," << y;
+        }
+    }
 }
 
 TEST(RareRasterHeaders, MeasureReadsTheHeaderAlone)

@@ -449,7 +449,7 @@ void Player::text(const Record& r, bool wide)
         return;
     if ((options & kEtoOpaque) && hasRect && !rect.isEmpty())
         fillDeviceRect(rect, QBrush(dc_.bkColor), QPainter::CompositionMode_SourceOver);
-    if (chars == 0 || chars > kMaxTextChars || !fontsAllowed_ || stop_ || !fonts_.allowText(chars))
+    if (chars == 0 || chars > kMaxTextChars || stop_ || !fonts_.available() || !fonts_.allowText(chars))
         return;
     const uint64_t charBytes = wide ? 2 : 1;
     if (!r.has(offString, uint64_t(chars) * charBytes))

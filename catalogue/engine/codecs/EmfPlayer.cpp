@@ -10,7 +10,6 @@
 
 #include "EmfPlayer.h"
 
-#include <QGuiApplication>
 #include <algorithm>
 
 namespace vv::emf {
@@ -69,8 +68,6 @@ Player::Player(const FileBytes& file, const Picture& picture, QImage& image)
     imageRect_ = QRectF(image.rect());
     areaBudget_ = std::max(kAreaBudgetFloor, kAreaBudgetFactor * image.width() * double(image.height()));
     handleLimit_ = picture.handles;
-    // Text needs the font database of a GUI application; without one (a fuzzing run) it is left out.
-    fontsAllowed_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 bool Player::play()

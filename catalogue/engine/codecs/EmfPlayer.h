@@ -194,8 +194,7 @@ private:
 
     bool clipDirty_ = true;
     bool rasterOp_ = false;
-    bool fontsAllowed_ = false;
-    MetafileFonts fonts_;
+    MetafileFonts fonts_;   // text is left out where there are no fonts (a fuzzing run)
     bool stop_ = false;
     bool drew_ = false;
     int64_t points_ = 0;

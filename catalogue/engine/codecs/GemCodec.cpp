@@ -10,16 +10,20 @@
 // lower-right y grows downwards. Units of the two axes are scaled by the page size when the
 // window and page are known, so circles stay round.
 //
+// Bit images: the escape 23 places a GEM raster (IMG) file, named in the record, in the record's
+// rectangle (GemBitImage.h). Its integers are the aspect flag, the x and y scaling modes, the
+// horizontal and vertical alignment, then the name, one character a word.
+//
 // Size rule: the picture is the header's extent, or when it is missing the bounding box of the
 // drawing (with a small margin). Its longer side, in units of the finer axis, is scaled into
 // 1024..2048 pixels (aspect kept); a side already in that range is kept.
 
 #include "CodecList.h"
+#include "GemBitImage.h"
 #include "MetafileText.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -49,6 +53,9 @@ enum Opcode {
     OpTextEffects = 106, OpTextPoint = 107, OpLineEnds = 108, OpLineUserStyle = 113, OpFillRect = 114,
     OpClip = 129,
 };
+
+constexpr int kEscapeBitImage = 23;
+constexpr int kBitImageNameAt = 5;   // the name's first integer
 
 enum Gdp { GdpBar = 1, GdpArc, GdpPie, GdpCircle, GdpEllipse, GdpEllArc, GdpEllPie, GdpRoundRect,
            GdpFilledRoundRect, GdpJustified };
@@ -218,8 +225,11 @@ public:
             palette_[size_t(i)] = i < 16 ? vdiColour(i) : QColor::fromHsv((i * 37) % 360, 200, 200);
         a_.markerHeight = h.defaultSize / 60;
         a_.textHeight = h.defaultSize / 40;
-        fontsAllowed_ = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     }
+
+    // The IMG files the drawing names; without them (measuring, or bytes with no file) their
+    // rectangles are counted but stay empty.
+    void useBitImages(BitImages* images) { bitImages_ = images; }
 
     void paintOn(QPainter* painter, const QTransform& toImage, const QRectF& imageRect)
     {
@@ -252,6 +262,7 @@ private:
     void markers(const QPolygonF& pts);
     void text(QPointF at, const QString& s, double length);
     void gdp(const Rec& r);
+    void bitImage(const Rec& r);
     bool spend(const QPainterPath& mapped, double pad);
     // Also switches anti-aliasing off for shapes reaching more than a picture's size beyond its
     // edges: that rasteriser works through a shape's whole extent, even far off the picture.
@@ -278,8 +289,8 @@ private:
     QTransform t_;
     QRectF imageRect_;
     double scaleX_ = 1, scaleY_ = 1;
-    bool fontsAllowed_ = false;
     MetafileFonts fonts_;
+    BitImages* bitImages_ = nullptr;
     bool rasterOp_ = false;
     int drawn_ = 0;
     QRectF bounds_;
@@ -501,7 +512,7 @@ void Player::text(QPointF at, const QString& s, double length)
         return;
     }
     const double px = height * scaleY_;
-    if (!fontsAllowed_ || !(px >= 1) || px > 4 * std::max(imageRect_.width(), imageRect_.height()) ||
+    if (!(px >= 1) || px > 4 * std::max(imageRect_.width(), imageRect_.height()) || !fonts_.available() ||
         !fonts_.allowText(s.size()))
         return;
     const QPointF origin = t_.map(at);
@@ -628,9 +639,52 @@ void Player::gdp(const Rec& r)
     }
 }
 
+void Player::bitImage(const Rec& r)
+{
+    if (r.points < 2)
+        return;
+    ++drawn_;
+    const QRectF rect = QRectF(r.pt(0), r.pt(1)).normalized();
+    if (!painter_) {
+        bounds_ |= rect;
+        return;
+    }
+    BitImageRequest request;
+    request.keepAspect = r.in(0) == 1;
+    request.wholeScale = r.in(1) == 1 || r.in(2) == 1;
+    request.hAlign = r.in(3);
+    request.vAlign = r.in(4);
+    for (int i = kBitImageNameAt; i < r.ints && (r.in(i) & 0xFF) != 0; ++i)
+        request.name.append(QChar(char16_t(r.in(i) & 0xFF)));
+    QPainterPath area;
+    area.addRect(rect);
+    const QPainterPath m = mapped(area);
+    if (!spend(m, 0) || !bitImages_)
+        return;
+    const BitImage* picture = bitImages_->find(request.name);
+    if (!picture)
+        return;   // the rectangle stays as it was
+    const QRectF place = placeBitImage(m.boundingRect(), *picture, request);
+    if (!std::isfinite(place.left()) || !std::isfinite(place.top()) || !(place.width() > 0) || !(place.height() > 0))
+        return;
+    QRect visible = place.toAlignedRect().intersected(imageRect_.toAlignedRect());
+    if (a_.clip)
+        visible &= t_.mapRect(a_.clipRect).toAlignedRect();
+    const QImage pixels = sampleBitImage(picture->image, place, visible);
+    if (pixels.isNull())
+        return;
+    prepare(QRectF(visible));
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_->drawImage(visible.topLeft(), pixels);
+}
+
 bool Player::record(const Rec& r)
 {
     switch (r.opcode) {
+    case OpEscape:
+        if (r.sub == kEscapeBitImage)
+            bitImage(r);
+        break;
     case OpPolyline:
         if (r.points >= 2) {
             const QPolygonF pts = points(r);
@@ -797,6 +851,8 @@ bool decodeGem(const FileBytes& f, const DecodeRequest& request, Decoded& out)
     const QTransform toImage = h.yDown ? QTransform(sx, 0, 0, sy, -l.rect.left() * sx, -l.rect.top() * sy)
                                        : QTransform(sx, 0, 0, -sy, -l.rect.left() * sx, l.rect.bottom() * sy);
     Player player(h);
+    BitImages bitImages(f.path);
+    player.useBitImages(&bitImages);
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);

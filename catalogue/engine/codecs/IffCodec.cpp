@@ -3,7 +3,8 @@
 // ILBM: 1 to 8 bitplanes through a CMAP (with Extra-Half-Brite and HAM6/HAM8 from CAMG), or
 // 24/32 planes of true colour ("deep" ILBM: 8 planes red, green, blue, then alpha, lowest bit
 // first). Each row holds one word-aligned line per plane, then the mask plane when masking is
-// mskHasMask. PBM: one byte per pixel, rows padded to an even length. Both may be ByteRun1-packed.
+// mskHasMask. PBM: one byte per pixel, rows padded to an even length. Both may be ByteRun1-packed;
+// an ILBM may also be packed by columns (compression 2, see VerticalBody below).
 //
 // A file whose BODY ends before the last row fails; chunks after the BODY are not needed.
 
@@ -95,10 +96,12 @@ bool readHeader(const FileBytes& f, IffHeader& h)
     }
     if (!haveBmhd || !sizeAllowed(h.width, h.height) || !planesAllowed(h))
         return false;
-    if (h.masking < MaskNone || h.masking > MaskLasso || h.compression > 1)
+    if (h.masking < MaskNone || h.masking > MaskLasso || h.compression > 2)
         return false;
     if (h.pbm && h.masking == MaskPlane)
         return false; // no layout is defined for a mask plane beside chunky pixels
+    if (h.compression == 2 && (h.pbm || h.planes > 8))
+        return false; // column packing is defined for bit planes of palette pictures only
     return true;
 }
 
@@ -153,6 +156,124 @@ private:
     int literal_ = 0;
     int repeat_ = 0;
     uint8_t value_ = 0;
+};
+
+// Compression 2, the column packing of ST paint programs. The BODY holds one VDAT chunk per
+// stored plane (the mask plane last), in plane order. Each plane is filled one column of 16
+// pixels (a big-endian word) at a time, from the top row down, then the next column to the right.
+// A VDAT chunk starts with a word: the length of its command list in bytes, plus the two bytes of
+// the word itself. Then come the command bytes, and after them the data words the commands take,
+// in order:
+//   command < 0     the next -command data words as they are
+//   command 0       a data word n, then the next n data words as they are
+//   command 1       a data word n, then the next data word n times
+//   command >= 2    the next data word command times
+// A plane that its commands or data leave short fails the picture; what goes past a plane's end is
+// dropped. The planes are unpacked into the row layout of an unpacked BODY, so everything after
+// unpacking is shared with the other compressions.
+class VerticalBody {
+public:
+    VerticalBody(const FileBytes& f, const Span& body, std::size_t planeBytes, int planes, int height)
+        : f_(f), body_(body), planeBytes_(planeBytes), planes_(planes), height_(std::size_t(height))
+    {
+    }
+
+    // Checks that every plane's commands and data fill it, without unpacking anything.
+    bool fillsEveryPlane() const { return unpack(nullptr); }
+
+    // The planes in the layout of an unpacked BODY: each row holds one line per plane.
+    bool unpack(std::vector<uint8_t>& rows) const
+    {
+        rows.assign(planeBytes_ * std::size_t(planes_) * height_, 0);
+        return unpack(rows.data());
+    }
+
+private:
+    // With out == nullptr only the counts are followed.
+    bool unpack(uint8_t* out) const
+    {
+        const std::size_t end = body_.offset + body_.size;
+        std::size_t pos = body_.offset;
+        for (int plane = 0; plane < planes_; ++plane) {
+            // The next VDAT chunk; other chunks in the BODY are passed over.
+            std::size_t dataAt = 0, size = 0;
+            for (;;) {
+                if (pos > end || end - pos < 8)
+                    return false;
+                const uint32_t declared = f_.be32(pos + 4);
+                dataAt = pos + 8;
+                size = std::size_t(std::min<uint64_t>(declared, end - dataAt));
+                const uint64_t next = uint64_t(dataAt) + declared + (declared & 1);
+                const bool vdat = std::memcmp(f_.data + pos, "VDAT", 4) == 0;
+                pos = std::size_t(std::min<uint64_t>(next, end));
+                if (vdat)
+                    break;
+            }
+            if (!fillPlane(dataAt, size, plane, out))
+                return false;
+        }
+        return true;
+    }
+
+    bool fillPlane(std::size_t at, std::size_t size, int plane, uint8_t* out) const
+    {
+        if (size < 2)
+            return false;
+        const std::size_t commandBytes = f_.be16(at);
+        if (commandBytes < 2 || commandBytes > size)
+            return false;
+        const uint8_t* commands = f_.data + at + 2;
+        const std::size_t commandCount = commandBytes - 2;
+        const uint8_t* data = f_.data + at + commandBytes;
+        const std::size_t dataWords = (size - commandBytes) / 2;
+        const std::size_t columns = planeBytes_ / 2;
+        const std::size_t total = columns * height_;
+        const std::size_t rowBytes = planeBytes_ * std::size_t(planes_);
+        std::size_t next = 0;  // the next data word
+        std::size_t done = 0;  // words of the plane filled so far
+        auto word = [&](std::size_t i) { return uint16_t(data[2 * i] << 8 | data[2 * i + 1]); };
+        auto put = [&](uint16_t value) {
+            const std::size_t column = done / height_, row = done % height_;
+            uint8_t* p = out + row * rowBytes + std::size_t(plane) * planeBytes_ + 2 * column;
+            p[0] = uint8_t(value >> 8);
+            p[1] = uint8_t(value);
+            ++done;
+        };
+        for (std::size_t c = 0; c < commandCount && done < total; ++c) {
+            const int command = int8_t(commands[c]);
+            std::size_t count = 0;
+            if (command == 0 || command == 1) {
+                if (next >= dataWords)
+                    return false;
+                count = word(next++);
+            } else {
+                count = std::size_t(command < 0 ? -command : command);
+            }
+            const bool literal = command <= 0;
+            const std::size_t taken = literal ? count : 1;
+            if (dataWords - next < taken)
+                return false;
+            const std::size_t used = std::min(count, total - done);
+            if (!out) {
+                done += used;
+            } else if (literal) {
+                for (std::size_t i = 0; i < used; ++i)
+                    put(word(next + i));
+            } else {
+                const uint16_t value = word(next);
+                for (std::size_t i = 0; i < used; ++i)
+                    put(value);
+            }
+            next += taken;
+        }
+        return done == total;
+    }
+
+    const FileBytes& f_;
+    Span body_;
+    std::size_t planeBytes_;
+    int planes_;
+    std::size_t height_;
 };
 
 // The CMAP as colours, padded to `count` entries. Old programs stored 4-bit colour in the high
@@ -226,11 +347,12 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
     const int storedPlanes = h.pbm ? 1 : h.planes + (hasMask ? 1 : 0);
     const std::size_t rowBytes = planeBytes * std::size_t(storedPlanes);
 
-    // A BODY that cannot hold the picture even at ByteRun1's best ratio (128 bytes from 2) is
-    // refused before the picture is allocated.
+    // A BODY that cannot hold the picture even at ByteRun1's best ratio (128 bytes from 2), or
+    // whose columns do not fill every plane, is refused before the picture is allocated.
     const uint64_t needed = uint64_t(rowBytes) * uint64_t(height);
     const uint64_t ratio = h.compression == 1 ? 64 : 1;
-    if (uint64_t(h.body.size) * ratio < needed)
+    const VerticalBody vertical(f, h.body, planeBytes, storedPlanes, height);
+    if (h.compression == 2 ? !vertical.fillsEveryPlane() : uint64_t(h.body.size) * ratio < needed)
         return false;
 
     const bool ham = !h.pbm && (h.camg & kCamgHam) && (h.planes == 6 || h.planes == 8);
@@ -264,7 +386,11 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
     if (indexed)
         image.setColorTable(QList<QRgb>(pal.begin(), pal.end()));
 
-    BodyReader body(f.data + h.body.offset, h.body.size, h.compression == 1);
+    std::vector<uint8_t> unpacked;
+    if (h.compression == 2 && !vertical.unpack(unpacked))
+        return false;
+    BodyReader body = h.compression == 2 ? BodyReader(unpacked.data(), unpacked.size(), false)
+                                         : BodyReader(f.data + h.body.offset, h.body.size, h.compression == 1);
     std::vector<uint8_t> row(rowBytes);
     std::vector<uint32_t> values(static_cast<std::size_t>(w));
     std::vector<uint32_t> mask(hasMask ? std::size_t(w) : 0);

@@ -16,8 +16,22 @@
 
 namespace vv {
 
+// Whether the toolkit's fonts can be used (Initialise.cpp): they come with a GUI application,
+// which a program may start only when the first text needs it (setFontProvider in Decode.h).
+bool metafileFontsAvailable();
+
 class MetafileFonts {
 public:
+    // Asked at the picture's first text, not before: a picture without text never starts fonts.
+    bool available()
+    {
+        if (!asked_) {
+            asked_ = true;
+            available_ = metafileFontsAvailable();
+        }
+        return available_;
+    }
+
     // The size fonts are made at; text is drawn scaled from it.
     static constexpr double kBasePixels = 32;
 
@@ -68,6 +82,8 @@ private:
     static constexpr qint64 kMaxChars = 500000;
     static constexpr std::size_t kMaxFamilies = 16;
     static constexpr std::size_t kMaxFallbacks = 8;
+    bool asked_ = false;
+    bool available_ = false;
     std::set<QString> families_;
     std::set<std::pair<QString, int>> fallbacks_;
     qint64 texts_ = 0;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -462,23 +463,40 @@ bool plausibleIconBits(int bits)
 }
 
 // The depth stored in an entry's own data: a PNG's IHDR, or the BMP info header's bit count.
+// A PNG entry is read as the directory's byte count says, so it must lie in the file. A bitmap
+// entry is read as its header says, whatever the count: some writers count only the pixel rows,
+// which for a small entry (a 1 x 4 one-bit cursor has 32 bytes of rows) is less than the header
+// alone. Whether its rows are there is checked once its size is known (bitmapEntryFits).
 int embeddedIconBits(const FileBytes& f, std::size_t at, std::size_t size, int* pngWidth, int* pngHeight)
 {
-    if (!f.has(at, size))
-        return 0;
     ImageInfo png;
     if (f.startsWith(kPngSignature, 8, at)) {
-        if (!readPngHeader(f, at, png))
+        if (!f.has(at, size) || !readPngHeader(f, at, png))
             return 0;
         *pngWidth = png.width;
         *pngHeight = png.height;
         return png.bitsPerPixel;
     }
     const uint32_t headerSize = f.le32(at);
-    if (size < 12 || headerSize < 12 || headerSize > size)
+    if (headerSize < 12 || !f.has(at, headerSize))
         return 0;
     const int bits = headerSize == 12 ? f.le16(at + 10) : f.le16(at + 14);
     return plausibleIconBits(bits) ? bits : 0;
+}
+
+// Whether a bitmap entry of w x h pixels at `at` holds what the reader takes from it: the info
+// header, the colour table (as many entries as the header says are used, or all of them), the
+// colour rows and, for a palette entry, the mask rows; each row padded to four bytes. (An entry
+// of 16 bits or more carries its own transparency, and its mask is not read.)
+bool bitmapEntryFits(const FileBytes& f, std::size_t at, int w, int h, int bits)
+{
+    const uint32_t headerSize = f.le32(at);
+    const uint64_t used = headerSize >= 36 ? f.le32(at + 32) : 0;
+    const uint64_t colours = bits <= 8 ? (used ? used : uint64_t(1) << bits) : 0;
+    auto rowBytes = [w](int b) { return (uint64_t(w) * uint64_t(b) + 31) / 32 * 4; };
+    const uint64_t need = uint64_t(std::max<uint32_t>(headerSize, 40)) + colours * 4
+                          + uint64_t(h) * (rowBytes(bits) + (bits <= 8 ? rowBytes(1) : 0));
+    return need <= f.size && f.has(at, std::size_t(need));
 }
 
 // The entry shown and reported: the largest, and of those the deepest; the first on a tie.
@@ -509,6 +527,8 @@ bool measureIcon(const FileBytes& f, int type, ImageInfo& info, int* chosen)
             w = pngWidth;
             h = pngHeight;
         }
+        if (pngWidth == 0 && !bitmapEntryFits(f, offset, w, h, embedded))
+            continue; // its rows run past the end of the file
         const qint64 area = qint64(w) * h;
         if (best < 0 || area > bestArea || (area == bestArea && bits > bestBits)) {
             best = i;

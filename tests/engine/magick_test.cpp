@@ -274,6 +274,26 @@ TEST_P(MagickFixture, MeasureAndDecodeAgreeWithTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Files, MagickFixture, ::testing::ValuesIn(kCases), caseName);
 
+// Text in a WMF is drawn with the standard PostScript faces; the map that names their files must
+// find them on this system (the distribution's own map names files its font package no longer has).
+TEST(MagickWmf, TextIsDrawnInTheStandardFaces)
+{
+    QString error;
+    const Decoded decoded = decodeFile(fixturePath(QStringLiteral("wmf/text.wmf")), {}, &error);
+    ASSERT_FALSE(decoded.image.isNull()) << error.toStdString();
+    // "HELLO" stands in the left half, inside the frame; the right half holds only the frame.
+    auto darkIn = [&](int x0, int x1) {
+        int dark = 0;
+        for (int y = 10; y < decoded.image.height() - 10; ++y)
+            for (int x = x0; x < x1; ++x)
+                dark += qGray(decoded.image.pixel(x, y)) < 96;
+        return dark;
+    };
+    const int w = decoded.image.width();
+    EXPECT_GT(darkIn(10, w / 2), 200);
+    EXPECT_EQ(darkIn(w * 3 / 4, w - 10), 0);
+}
+
 // The types without a signature are still found under another suffix (their header checks out),
 // and their own suffix makes them surer.
 TEST(MagickSniff, HeadersWithoutSignatureAreFoundUnderAnySuffix)

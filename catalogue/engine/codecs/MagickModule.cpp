@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <magick/api.h>
 
 namespace vv::magick {
@@ -203,6 +206,125 @@ bool sunReadsRgb(uint32_t type)
     return rgb[0] == 1 && rgb[2] == 3;
 }
 
+// ---- fonts of the WMF renderer ------------------------------------------------------------
+
+// The WMF renderer draws text with the standard PostScript fonts named in GraphicsMagick's type
+// map. Debian's map still names the old URW file names, which the current URW font package no
+// longer ships, so every WMF with text failed to decode. Where the old files are gone, a map of
+// our own names the same faces under their current file names.
+struct StandardFace {
+    const char* name;
+    const char* fullname;
+    const char* family;
+    int weight;
+    const char* style;
+    const char* stretch;
+    const char* oldFile;   // the file name the installed map expects
+    const char* file;      // the face's file name in the current URW set, without extension
+};
+
+const StandardFace kStandardFaces[] = {
+    {"AvantGarde-Book", "AvantGarde Book", "AvantGarde", 400, "normal", "normal", "a010013l", "URWGothic-Book"},
+    {"AvantGarde-BookOblique", "AvantGarde Book Oblique", "AvantGarde", 400, "oblique", "normal", "a010033l", "URWGothic-BookOblique"},
+    {"AvantGarde-Demi", "AvantGarde DemiBold", "AvantGarde", 600, "normal", "normal", "a010015l", "URWGothic-Demi"},
+    {"AvantGarde-DemiOblique", "AvantGarde DemiOblique", "AvantGarde", 600, "oblique", "normal", "a010035l", "URWGothic-DemiOblique"},
+    {"Bookman-Demi", "Bookman DemiBold", "Bookman", 600, "normal", "normal", "b018015l", "URWBookman-Demi"},
+    {"Bookman-DemiItalic", "Bookman DemiBold Italic", "Bookman", 600, "italic", "normal", "b018035l", "URWBookman-DemiItalic"},
+    {"Bookman-Light", "Bookman Light", "Bookman", 300, "normal", "normal", "b018012l", "URWBookman-Light"},
+    {"Bookman-LightItalic", "Bookman Light Italic", "Bookman", 300, "italic", "normal", "b018032l", "URWBookman-LightItalic"},
+    {"Courier", "Courier Regular", "Courier", 400, "normal", "normal", "n022003l", "NimbusMonoPS-Regular"},
+    {"Courier-Bold", "Courier Bold", "Courier", 700, "normal", "normal", "n022004l", "NimbusMonoPS-Bold"},
+    {"Courier-Oblique", "Courier Regular Oblique", "Courier", 400, "oblique", "normal", "n022023l", "NimbusMonoPS-Italic"},
+    {"Courier-BoldOblique", "Courier Bold Oblique", "Courier", 700, "oblique", "normal", "n022024l", "NimbusMonoPS-BoldItalic"},
+    {"Helvetica", "Helvetica Regular", "Helvetica", 400, "normal", "normal", "n019003l", "NimbusSans-Regular"},
+    {"Helvetica-Bold", "Helvetica Bold", "Helvetica", 700, "normal", "normal", "n019004l", "NimbusSans-Bold"},
+    {"Helvetica-Oblique", "Helvetica Regular Italic", "Helvetica", 400, "italic", "normal", "n019023l", "NimbusSans-Italic"},
+    {"Helvetica-BoldOblique", "Helvetica Bold Italic", "Helvetica", 700, "italic", "normal", "n019024l", "NimbusSans-BoldItalic"},
+    {"Helvetica-Narrow", "Helvetica Narrow", "Helvetica Narrow", 400, "normal", "condensed", "n019043l", "NimbusSansNarrow-Regular"},
+    {"Helvetica-Narrow-Oblique", "Helvetica Narrow Oblique", "Helvetica Narrow", 400, "oblique", "condensed", "n019063l", "NimbusSansNarrow-Oblique"},
+    {"Helvetica-Narrow-Bold", "Helvetica Narrow Bold", "Helvetica Narrow", 700, "normal", "condensed", "n019044l", "NimbusSansNarrow-Bold"},
+    {"Helvetica-Narrow-BoldOblique", "Helvetica Narrow Bold Oblique", "Helvetica Narrow", 700, "oblique", "condensed", "n019064l", "NimbusSansNarrow-BoldOblique"},
+    {"NewCenturySchlbk-Roman", "New Century Schoolbook", "NewCenturySchlbk", 400, "normal", "normal", "c059013l", "C059-Roman"},
+    {"NewCenturySchlbk-Italic", "New Century Schoolbook Italic", "NewCenturySchlbk", 400, "italic", "normal", "c059033l", "C059-Italic"},
+    {"NewCenturySchlbk-Bold", "New Century Schoolbook Bold", "NewCenturySchlbk", 700, "normal", "normal", "c059016l", "C059-Bold"},
+    {"NewCenturySchlbk-BoldItalic", "New Century Schoolbook Bold Italic", "NewCenturySchlbk", 700, "italic", "normal", "c059036l", "C059-BdIta"},
+    {"Palatino-Roman", "Palatino Regular", "Palatino", 400, "normal", "normal", "p052003l", "P052-Roman"},
+    {"Palatino-Italic", "Palatino Italic", "Palatino", 400, "italic", "normal", "p052023l", "P052-Italic"},
+    {"Palatino-Bold", "Palatino Bold", "Palatino", 700, "normal", "normal", "p052004l", "P052-Bold"},
+    {"Palatino-BoldItalic", "Palatino Bold Italic", "Palatino", 700, "italic", "normal", "p052024l", "P052-BoldItalic"},
+    {"Times-Roman", "Times Regular", "Times", 400, "normal", "normal", "n021003l", "NimbusRoman-Regular"},
+    {"Times-Bold", "Times Medium", "Times", 700, "normal", "normal", "n021004l", "NimbusRoman-Bold"},
+    {"Times-Italic", "Times Regular Italic", "Times", 400, "italic", "normal", "n021023l", "NimbusRoman-Italic"},
+    {"Times-BoldItalic", "Times Medium Italic", "Times", 700, "italic", "normal", "n021024l", "NimbusRoman-BoldItalic"},
+    {"Symbol", "Symbol", "Symbol", 400, "normal", "normal", "s050000l", "StandardSymbolsPS"},
+};
+
+bool fileExists(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
+// The type map for the current URW files, or "" where the installed map's files are present (or
+// no current file is found).
+std::string currentTypeMap()
+{
+    if (fileExists(std::string("/usr/share/fonts/type1/gsfonts/") + kStandardFaces[0].oldFile + ".pfb"))
+        return {};
+    std::string map = "<?xml version=\"1.0\"?>\n<typemap>\n";
+    bool any = false;
+    for (const StandardFace& f : kStandardFaces) {
+        std::string glyphs, metrics;
+        for (const char* dir : {"/usr/share/fonts/X11/Type1/", "/usr/share/fonts/type1/urw-base35/"}) {
+            for (const char* ext : {".pfb", ".t1"}) {
+                if (glyphs.empty() && fileExists(std::string(dir) + f.file + ext))
+                    glyphs = std::string(dir) + f.file + ext;
+            }
+            if (metrics.empty() && fileExists(std::string(dir) + f.file + ".afm"))
+                metrics = std::string(dir) + f.file + ".afm";
+        }
+        if (glyphs.empty())
+            continue;
+        any = true;
+        map += std::string("  <type name=\"") + f.name + "\" fullname=\"" + f.fullname + "\" family=\"" + f.family
+            + "\" foundry=\"URW\" weight=\"" + std::to_string(f.weight) + "\" style=\"" + f.style + "\" stretch=\""
+            + f.stretch + "\" format=\"type1\"" + (metrics.empty() ? std::string() : " metrics=\"" + metrics + "\"")
+            + " glyphs=\"" + glyphs + "\" />\n";
+    }
+    map += "</typemap>\n";
+    return any ? map : std::string();
+}
+
+// Loads the renderer's font list, from our own map where the installed one names missing files.
+// The map is read once, here, from a private folder that is removed again.
+void loadTypeList(ExceptionInfo* exception)
+{
+    const std::string map = currentTypeMap();
+    char dir[] = "/tmp/vv-magick-XXXXXX";
+    const bool own = !map.empty() && mkdtemp(dir);
+    const std::string file = std::string(dir) + "/type.mgk";
+    const QByteArray previous = qgetenv("MAGICK_CONFIGURE_PATH");
+    const bool hadPrevious = qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH");
+    if (own) {
+        if (FILE* out = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(map.data(), 1, map.size(), out);
+            std::fclose(out);
+        }
+        qputenv("MAGICK_CONFIGURE_PATH", QByteArray(dir) + (hadPrevious ? ":" + previous : QByteArray()));
+    }
+    (void) GetTypeInfo("*", exception);
+    if (own) {
+        if (hadPrevious)
+            qputenv("MAGICK_CONFIGURE_PATH", previous);
+        else
+            qunsetenv("MAGICK_CONFIGURE_PATH");
+        std::remove(file.c_str());
+        rmdir(dir);
+    }
+}
+
 // ---- the module's table -------------------------------------------------------------------
 
 bool initialise(const char* argv0)
@@ -229,7 +351,7 @@ bool initialise(const char* argv0)
     }
 
     // The WMF renderer loads its font list on first use; load it now, before reads are refused.
-    (void) GetTypeInfo("*", &ex.info);
+    loadTypeList(&ex.info);
     MagickSetConfirmAccessHandler(confirmAccess);
 
     // Our own workers give the parallelism. Pixel caches stay in memory (no disk or mapped

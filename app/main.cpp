@@ -6,6 +6,7 @@
 #include "desktop/Desktop.h"
 #include "desktop/DesktopHooks.h"
 #include "desktop/DesktopWallpaper.h"
+#include "viewers/Viewers.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
 
     // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
     vv::installDesktop(vv::Dekora2::instance());
+    vv::installViewers(vv::Dekora2::instance());
     vv::installWallpaperCommands();
     vv::desktop::setWallpaperHook = [](int style) {
         return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)

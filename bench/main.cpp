@@ -249,7 +249,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && (std::strcmp(argv[1], "step") == 0 || std::strcmp(argv[1], "search") == 0)) {
+    if (argc > 1 && (std::strcmp(argv[1], "step") == 0 || std::strcmp(argv[1], "search") == 0 || std::strcmp(argv[1], "convert") == 0)) {
         // These modes need the widget side of the program: their own executables, beside this one.
         const QByteArray tool = QByteArray("vv-bench-") + argv[1];
         const QByteArray self = QFileInfo(QFile::decodeName(argv[0])).absolutePath().toLocal8Bit() + "/" + tool;

@@ -26,7 +26,7 @@ QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& re
 {
     if (handler())
         return handler()(request);
-    QMessageBox box(request.icon, appTitle(), request.text, request.buttons, parent);
+    QMessageBox box(request.icon, request.title.isEmpty() ? appTitle() : request.title, request.text, request.buttons, parent);
     box.setTextFormat(Qt::PlainText); // names from outside are never rich text
     return QMessageBox::StandardButton(box.exec());
 }

@@ -12,9 +12,15 @@ namespace vv::platform {
 QString appTitle();
 
 struct MessageRequest {
+    MessageRequest(QString text = {}, QMessageBox::Icon icon = QMessageBox::NoIcon,
+                   QMessageBox::StandardButtons buttons = QMessageBox::Ok, QString title = {})
+        : text(std::move(text)), icon(icon), buttons(buttons), title(std::move(title))
+    {
+    }
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QString title; // empty: the application title
 };
 
 // Shows a message box titled with the application title; returns the button pressed.

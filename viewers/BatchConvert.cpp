@@ -110,11 +110,13 @@ void BatchConverter::prepare(Job& job, const ConvertEntry& entry, const ConvertS
         job.finished = true;
         job.done.notify_all();
     };
+    bool stopped = false;
     {
         std::lock_guard lock(job.mutex);
-        if (job.outcome == ConvertOutcome::Stopped)
-            return finish(ConvertOutcome::Stopped, {}, nullptr);
+        stopped = job.outcome == ConvertOutcome::Stopped;
     }
+    if (stopped)
+        return finish(ConvertOutcome::Stopped, {}, nullptr);
     if (!FileExists(entry.source))
         return finish(ConvertOutcome::Missing, QStringLiteral("the file is not there"), nullptr);
     DecodeRequest request;

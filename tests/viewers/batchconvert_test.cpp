@@ -3,6 +3,7 @@
 #include "BatchConvert.h"
 #include "Decode.h"
 #include "ModalRunner.h"
+#include "Startup.h"
 #include "ViewersFixture.h"
 #include "frmConvert.h"
 
@@ -17,6 +18,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace vv;
 using namespace vvtest;
@@ -259,4 +264,36 @@ TEST_F(BatchTest, NoTypeChosenConvertsNothing)
     QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
     settle();
     EXPECT_EQ(dialogs.size(), 1);
+}
+
+// The program ending while a conversion runs (at one of its yields) stops it between two files:
+// the entries before are converted whole, the rest leave nothing. The ending is for good, so the
+// run happens in a child process of its own.
+TEST_F(BatchTest, AnExitWhileItRunsStopsBetweenFiles)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QStringList sources;
+            for (int i = 0; i < 5; ++i)
+                sources << picture(QStringLiteral("e%1.png").arg(i), quadrants(300, 200), "PNG");
+            show(sources);
+            choose(0, false);
+            const QString first = dir.filePath(QStringLiteral("e0.bmp"));
+            // Checked at every yield: once the first file is there, the program ends.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (QFileInfo::exists(first))
+                    EndProcessNow();
+            });
+            watch.start(0);
+            mnuFileBatchConvertImages_Click();
+            int converted = 0;
+            for (int i = 0; i < 5; ++i)
+                converted += QFileInfo::exists(dir.filePath(QStringLiteral("e%1.bmp").arg(i)));
+            const bool whole = QImage(first).size() == QSize(300, 200);
+            std::fprintf(stderr, "converted %d, temporaries %d\n", converted, int(temporaries().size()));
+            std::_Exit(converted == 1 && whole && temporaries().isEmpty() && messages.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

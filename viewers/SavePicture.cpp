@@ -58,6 +58,21 @@ bool takeSnapshot(EngineState& state)
     return true;
 }
 
+// The Save dialog both commands show (a BMP default extension, an overwrite prompt).
+platform::FileDialogAnswer askWhereToSave(const QString& title, const QStringList& filters, const QString& proposed)
+{
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.title = title;
+    request.filters = filters;
+    request.defaultSuffix = QStringLiteral("BMP");
+    request.fileName = proposed;
+    platform::FileDialogAnswer answer = platform::showFileDialog(Dekora2::instance(), request);
+    if (exitRequested())
+        answer.accepted = false; // the program ended while the dialog was up
+    return answer;
+}
+
 } // namespace
 
 QString proposedImageName(const QString& currentFile)
@@ -99,14 +114,11 @@ void SaveImageAs()
     EngineState snapshot;
     if (!takeSnapshot(snapshot))
         return;
-    platform::FileDialogRequest request;
-    request.save = true;
-    request.title = QStringLiteral("Save Image As");
-    request.filters = {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("JPEG Format (*.JPG)")};
-    request.defaultSuffix = QStringLiteral("BMP");
-    request.fileName = proposedImageName(CurrentFile);
-    const platform::FileDialogAnswer answer = platform::showFileDialog(Dekora2::instance(), request);
-    if (!answer.accepted || exitRequested())
+    const platform::FileDialogAnswer answer =
+        askWhereToSave(QStringLiteral("Save Image As"),
+                       {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("JPEG Format (*.JPG)")},
+                       proposedImageName(CurrentFile));
+    if (!answer.accepted)
         return;
     QPointer<ImageEngine> engine = viewEngine();
 
@@ -158,14 +170,10 @@ void SaveThumbnail()
     EngineState snapshot;
     if (!takeSnapshot(snapshot))
         return;
-    platform::FileDialogRequest request;
-    request.save = true;
-    request.title = QStringLiteral("Save Thumbnail Of Current Image");
-    request.filters = {QStringLiteral("Bitmap Files (*.BMP)")};
-    request.defaultSuffix = QStringLiteral("BMP");
-    request.fileName = proposedThumbnailName(CurrentFile);
-    const platform::FileDialogAnswer answer = platform::showFileDialog(Dekora2::instance(), request);
-    if (!answer.accepted || exitRequested())
+    const platform::FileDialogAnswer answer = askWhereToSave(
+        QStringLiteral("Save Thumbnail Of Current Image"), {QStringLiteral("Bitmap Files (*.BMP)")},
+        proposedThumbnailName(CurrentFile));
+    if (!answer.accepted)
         return;
     QPointer<ImageEngine> engine = viewEngine();
     const PreferenceValues& values = preferenceValues();

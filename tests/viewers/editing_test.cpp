@@ -5,6 +5,7 @@
 #include "ModalRunner.h"
 #include "PixelOps.h"
 #include "StatusBar.h"
+#include "SixPixels.h"
 #include "ViewersFixture.h"
 
 #include <QPushButton>
@@ -15,15 +16,6 @@ using namespace vvtest;
 
 namespace {
 
-// A 3 x 2 picture whose six pixels all differ.
-QImage sixPixels()
-{
-    QImage img(3, 2, QImage::Format_RGB32);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            img.setPixel(x, y, qRgb(40 + 60 * x, 30 + 100 * y, 10 * (x + 3 * y)));
-    return img;
-}
 
 struct EditingTest : ViewersTest {
     std::function<void(AdjustDialog&)> inDialog;

@@ -10,6 +10,7 @@
 #include "preferences/Info.h"
 #include "statistics/Statistics.h"
 #include "viewers/BrowsingViewers.h"
+#include "viewers/Viewers.h"
 
 #include <QApplication>
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     vv::installStatistics(vv::Dekora2::instance());
     vv::ShowStatisticsHook = [] { vv::ShowStatisticsWindow(); }; // the options dialog's summary button
     vv::installBrowsingViewers(vv::Dekora2::instance());
+    vv::installViewers(vv::Dekora2::instance());
     vv::installWallpaperCommands();
     vv::desktop::setWallpaperHook = [](int style) {
         return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)

@@ -14,6 +14,7 @@
 //   vv-bench search DIR   the folder search filling the selection list (vv-bench-search)
 //   vv-bench stats FILE...  the statistics scan and its two reports (vv-bench-stats)
 //   vv-bench page N FILE... one thumbnail-viewer page of N cells (vv-bench-page)
+//   vv-bench convert bmp|jpg [--into DIR] FILE...  batch conversion without its windows (vv-bench-convert)
 //
 // The engine modes start without the window system: no application object, no platform plugin.
 // Only metafile text needs the toolkit's fonts; the first picture that draws text has the main
@@ -70,7 +71,8 @@ void usage()
     std::fputs("usage: vv-bench MODE [ARGS] [--threads N] [--recursive] [--list FILE] [--checksum] [--gui-first]\n"
                "                FILE_OR_DIR...\n"
                "modes: info | decode | fit W H | thumb N | step [--pane W H] [--slow-ms N] [--fast-ms N]\n"
-               "       | search FOLDER [--types all|default] | stats FILE... | page N FILE...\n",
+               "       | search FOLDER [--types all|default] | stats FILE... | page N FILE...\n"
+               "       | convert bmp|jpg [--into DIR] FILE...\n",
                stderr);
 }
 
@@ -331,7 +333,7 @@ private:
 // Modes that need the widget side of the program: each is an executable of its own beside this one.
 bool isWindowMode(const char* mode)
 {
-    for (const char* m : {"step", "search", "stats", "page"})
+    for (const char* m : {"step", "search", "stats", "page", "convert"})
         if (std::strcmp(mode, m) == 0)
             return true;
     return false;

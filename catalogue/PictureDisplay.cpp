@@ -56,12 +56,21 @@ void prefetchNeighbours(float zoom)
         prefetcher().prefetch(r);
 }
 
-void loadIntoView(const QString& fileName, float zoom)
+// keepEdits: the entry the view holds is drawn again (a resize, the stretch option, a zoom step),
+// so its flips, turns and adjustments stay; showing an entry starts from its file.
+void loadIntoView(const QString& fileName, float zoom, bool keepEdits)
 {
     Dekora2* w = Dekora2::instance();
     ImageEngine* engine = viewEngine();
+    // A reload of the held file (the colour dialogs) is decoded for the pane as well.
+    engine->setDecodeHint(w->Picture1->size());
     // Decoded for the pane (never shown larger), and already scaled to its shown size.
     const PreparedPicture prepared = prefetcher().get(viewRequest(fileName, zoom));
+    if (keepEdits && engine->FileName() == fileName && engine->hasEdits()) {
+        engine->adoptKeepingEdits(prepared.decoded);
+        w->Picture1->setImage1Picture(engine->heldPicture());
+        return;
+    }
     engine->adopt(fileName, prepared.decoded);
     QImage picture = prepared.decoded.image;
     QImage shown = prepared.shown;
@@ -101,10 +110,20 @@ float GetZoomFactor()
 
 void LoadPictureIntoView(const QString& fileName)
 {
-    loadIntoView(fileName, GetZoomFactor());
+    loadIntoView(fileName, GetZoomFactor(), false);
+}
+
+namespace {
+void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits);
 }
 
 void DrawPicture(const QString& fileName, int loaded, float zoom)
+{
+    drawPicture(fileName, loaded, zoom, true);
+}
+
+namespace {
+void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits)
 {
     Dekora2* w = Dekora2::instance();
     const int bw = w->Picture1->width();
@@ -114,7 +133,7 @@ void DrawPicture(const QString& fileName, int loaded, float zoom)
         return;
     w->Picture1->setImage1Visible(false);
     if (loaded == 0)
-        loadIntoView(fileName, zoom);
+        loadIntoView(fileName, zoom, keepEdits);
     CurrentFile = fileName;
     GetImageInfo(fileName, ImageWidth, ImageHeight, ColorDepth);
     w->StatusBar1->setPanelText(4, QString::number(double(zoom) * 100.0, 'g', 7) + QLatin1Char('%'));
@@ -130,6 +149,7 @@ void DrawPicture(const QString& fileName, int loaded, float zoom)
         w->Picture1->setImage1Rect(centredIn(fitted, bw, bh));
     w->Picture1->setImage1Visible(true);
 }
+} // namespace
 
 void ShowCurrentPicture(const QString& fileName)
 {
@@ -143,7 +163,7 @@ void ShowCurrentPicture(const QString& fileName)
             return;
         }
         const float zoom = GetZoomFactor();
-        DrawPicture(fileName, 0, zoom);
+        drawPicture(fileName, 0, zoom, false);
         UpdateStatusBar(fileName, 1);
         prefetchNeighbours(zoom);
     } else {

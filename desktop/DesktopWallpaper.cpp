@@ -28,10 +28,8 @@ void report(WallpaperReport how, const QString& text)
 // The picture the main view holds, at full size with its edits.
 QImage shownPicture()
 {
-    ImageEngine* engine = viewEngine();
-    if (!engine->ensureFullPicture())
-        return Dekora2::instance()->Picture1->image1Picture();
-    return engine->heldPicture();
+    const QImage full = viewEngine()->editedFullPicture();
+    return full.isNull() ? Dekora2::instance()->Picture1->image1Picture() : full;
 }
 
 bool setWallpaper(bool notTiled, bool stretch, WallpaperReport how)

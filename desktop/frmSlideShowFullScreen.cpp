@@ -226,13 +226,10 @@ QImage fullScreenPicture(QSize fitted)
     if (held.isNull())
         return {};
     if (engine->isReduced() && !fitted.isEmpty() && (held.width() < fitted.width() || held.height() < fitted.height())) {
-        // The view holds a pane-size decode; the screen wants more of the file.
-        DecodeRequest request;
-        request.cover = fitted;
-        request.jpeg = engine->jpegDecodeOptions();
-        const Decoded decoded = decodeFile(engine->FileName(), request);
-        if (!decoded.image.isNull())
-            return decoded.image;
+        // The view holds a pane-size decode; the screen wants more of the file (with its edits).
+        const QImage edited = engine->editedPicture(fitted);
+        if (!edited.isNull())
+            return edited;
     }
     return held;
 }

@@ -48,7 +48,7 @@ QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& re
     asked.parent = messageBoxParent(parent);
     if (handler())
         return handler()(asked);
-    QMessageBox box(asked.icon, appTitle(), asked.text, asked.buttons, asked.parent);
+    QMessageBox box(asked.icon, asked.title.isEmpty() ? appTitle() : asked.title, asked.text, asked.buttons, asked.parent);
     box.setTextFormat(Qt::PlainText); // names from outside are never rich text
     if (keptOnTop(asked.parent ? asked.parent->window() : nullptr))
         box.setWindowFlag(Qt::WindowStaysOnTopHint); // in the same layer as the window it stands over

@@ -12,14 +12,20 @@ namespace vv::platform {
 QString appTitle();
 
 struct MessageRequest {
+    MessageRequest(QString text = {}, QMessageBox::Icon icon = QMessageBox::NoIcon,
+                   QMessageBox::StandardButtons buttons = QMessageBox::Ok, QString title = {})
+        : text(std::move(text)), icon(icon), buttons(buttons), title(std::move(title))
+    {
+    }
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QString title; // empty: the application title
     // The window the box stands over, as messageBox chose it (handlers read it).
     QWidget* parent = nullptr;
 };
 
-// Shows a message box titled with the application title; returns the button pressed. While a
+// Shows a message box titled with its title or the application title; returns the button pressed. While a
 // window kept on top of the others is up (the search progress, the full-screen show), the box
 // stands over that window instead of the one asked for, so it is never hidden behind it.
 QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& request);

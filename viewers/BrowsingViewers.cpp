@@ -12,11 +12,6 @@
 
 namespace vv {
 
-QImage fullEditedPicture(ImageEngine* view)
-{
-    return view->ensureFullPicture() ? view->heldPicture() : QImage();
-}
-
 void installBrowsingViewers(Dekora2* main)
 {
     // Once per main window: a second call would connect every item twice.
@@ -33,7 +28,7 @@ void mnuPictureViewer_Click(Dekora2* main)
     if (countLabelValue() < 1)
         return;
     frmZoomView* viewer = frmZoomView::instance();
-    viewer->Gvbox1->setPicture(fullEditedPicture(viewEngine()));
+    viewer->Gvbox1->setPicture(viewEngine()->editedFullPicture());
     viewer->showModal();
     if (exitRequested() || !Dekora2::isLoaded())
         return; // the program ended while the viewer was up

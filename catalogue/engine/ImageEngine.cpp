@@ -21,11 +21,41 @@ ImageEngine::ImageEngine(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+namespace {
+
+// Whether two sets of decoding options give the same picture (the dither method and the
+// two-pass switch only matter while pictures are quantised).
+bool sameDecode(const JpegDecodeOptions& a, const JpegDecodeOptions& b)
+{
+    if (a.fancyUpsampling != b.fancyUpsampling || a.dctMethod != b.dctMethod || a.ditherMode != b.ditherMode)
+        return false;
+    return a.ditherMode == 0 || (a.ditherMethod == b.ditherMethod && a.twoPassQuantize == b.twoPassQuantize);
+}
+
+} // namespace
+
+QImage EngineState::covering(const JpegDecodeOptions& options, QSize cover) const
+{
+    if (picture.isNull())
+        return {};
+    if (baked || (!reduced && sameDecode(decodedWith, options)))
+        return picture;
+    DecodeRequest request;
+    request.jpeg = options;
+    request.cover = cover.isValid() ? edits.editedSize(cover) : QSize(); // the file's own sides
+    const Decoded decoded = decodeFile(fileName, request);
+    if (decoded.image.isNull())
+        return reduced ? QImage() : picture; // a pane-size picture is never handed out as the whole
+    return edits.apply(decoded.image);
+}
+
 void ImageEngine::clear()
 {
     picture_ = QImage();
     info_ = ImageInfo();
     reduced_ = false;
+    baked_ = false;
+    edits_.clear();
     scrollX_ = scrollY_ = 0;
 }
 
@@ -37,6 +67,17 @@ void ImageEngine::setHeld(const QImage& picture, bool reduced)
     fitToPicture();
     update();
     emit Change();
+}
+
+// A decode of FileName with the edits replayed on it; the size and depth stay the stored ones.
+void ImageEngine::takeDecode(const Decoded& decoded)
+{
+    info_ = decoded.info;
+    const bool reduced = decoded.image.width() != info_.width || decoded.image.height() != info_.height;
+    if (edits_.swapsSides())
+        std::swap(info_.width, info_.height);
+    decodedWith_ = jpeg_;
+    setHeld(edits_.apply(decoded.image), reduced);
 }
 
 bool ImageEngine::setFileName(const QString& path)
@@ -58,9 +99,7 @@ bool ImageEngine::setFileName(const QString& path)
         emit Change();
         return false;
     }
-    info_ = decoded.info;
-    const bool reduced = decoded.image.width() != info_.width || decoded.image.height() != info_.height;
-    setHeld(decoded.image, reduced);
+    takeDecode(decoded);
     return true;
 }
 
@@ -74,8 +113,39 @@ void ImageEngine::adopt(const QString& path, const Decoded& decoded)
         emit Change();
         return;
     }
-    info_ = decoded.info;
-    setHeld(decoded.image, decoded.image.width() != info_.width || decoded.image.height() != info_.height);
+    takeDecode(decoded);
+}
+
+void ImageEngine::adoptKeepingEdits(const Decoded& decoded)
+{
+    if (baked_ || decoded.image.isNull() || picture_.isNull())
+        return;
+    takeDecode(decoded);
+}
+
+EngineState ImageEngine::state() const
+{
+    return EngineState{fileName_, picture_, info_, reduced_, baked_, edits_, decodedWith_};
+}
+
+void ImageEngine::restore(const EngineState& s)
+{
+    fileName_ = s.fileName;
+    info_ = s.info;
+    baked_ = s.baked;
+    edits_ = s.edits;
+    decodedWith_ = s.decodedWith;
+    setHeld(s.picture, s.reduced);
+}
+
+QImage ImageEngine::editedFullPicture()
+{
+    return state().fullPicture(jpeg_);
+}
+
+QImage ImageEngine::editedPicture(QSize cover)
+{
+    return state().covering(jpeg_, cover);
 }
 
 bool ImageEngine::ensureFullPicture()
@@ -84,14 +154,12 @@ bool ImageEngine::ensureFullPicture()
         return false;
     if (!reduced_)
         return true;
-    DecodeRequest request;
-    request.jpeg = jpeg_;
-    Decoded decoded = decodeFile(fileName_, request, &lastError_);
-    if (decoded.image.isNull())
+    const QImage full = editedFullPicture();
+    if (full.isNull())
         return false;
-    info_ = decoded.info;
-    picture_ = decoded.image;
+    picture_ = full;
     reduced_ = false;
+    decodedWith_ = jpeg_;
     clampScroll();
     return true;
 }
@@ -106,6 +174,8 @@ QImage ImageEngine::Picture() const
 void ImageEngine::setPicture(const QImage& picture)
 {
     info_ = ImageInfo();
+    edits_.clear();
+    baked_ = false;
     if (!picture.isNull()) {
         info_.width = picture.width();
         info_.height = picture.height();
@@ -205,27 +275,41 @@ void ImageEngine::fitToPicture()
         resize(int(std::lround(info_.width * zoom_)), int(std::lround(info_.height * zoom_)));
 }
 
-bool ImageEngine::editable()
-{
-    if (!ensureFullPicture())
-        return false;
-    picture_ = toEditable(picture_);
-    return !picture_.isNull();
-}
-
 bool ImageEngine::PaintPicture(const QImage& source, double x1, double y1, double w1, double h1,
                                double x2, double y2, double w2, double h2)
 {
-    if (source.isNull() || !editable())
+    if (source.isNull() || picture_.isNull())
         return false;
     const double u = unitsPerPixel();
+    const double W = ScaleWidth(), H = ScaleHeight();
+    // The held picture painted mirrored over itself is a flip: kept as an edit, so it needs no
+    // full-size picture and a save replays it. The far edge may stand one unit short of the
+    // picture's extent (W - 1).
+    auto near = [](double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(b)); };
+    auto edge = [u](double v, double extent) { return v <= extent + 1e-6 && v >= extent - u - 1e-6; };
+    const bool self = source.cacheKey() == picture_.cacheKey() && near(x2, 0) && near(y2, 0) && near(w2, W) && near(h2, H);
+    if (self && near(w1, -W) && near(h1, H) && edge(x1, W) && near(y1, 0)) {
+        edits_.flipHorizontal();
+        setHeld(picture_.mirrored(true, false), reduced_);
+        return true;
+    }
+    if (self && near(w1, W) && near(h1, -H) && near(x1, 0) && edge(y1, H)) {
+        edits_.flipVertical();
+        setHeld(picture_.mirrored(false, true), reduced_);
+        return true;
+    }
+    // Any other paint is drawn into the full-size picture, which from then on is the only copy
+    // of its edits.
+    if (!ensureFullPicture())
+        return false;
+    const QImage base = toEditable(picture_);
     // Source units are those of the source picture's own surface, the same scale as ours.
     const QRectF from(x2 / u, y2 / u, w2 / u, h2 / u);
-    QImage target(picture_.size(), picture_.format());
+    QImage target(base.size(), base.format());
     target.fill(Qt::white);
     {
         QPainter p(&target);
-        p.drawImage(0, 0, picture_);
+        p.drawImage(0, 0, base);
         // A negative width or height mirrors: draw into the normalised rectangle, flipped.
         QTransform t;
         t.translate(x1 / u, y1 / u);
@@ -234,53 +318,62 @@ bool ImageEngine::PaintPicture(const QImage& source, double x1, double y1, doubl
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QRectF(0, 0, std::abs(w1) / u, std::abs(h1) / u), source, from);
     }
+    baked_ = true;
     setHeld(target, false);
     return true;
 }
 
 bool ImageEngine::Rotate(int direction)
 {
-    if (!editable())
+    if (picture_.isNull())
         return false;
-    const QImage turned = rotateQuarter(picture_, direction == 1);
+    const bool clockwise = direction == 1;
+    const QImage turned = rotateQuarter(picture_, clockwise);
     if (turned.isNull())
         return false;
+    edits_.turn(clockwise);
     std::swap(info_.width, info_.height);
-    setHeld(turned, false);
+    setHeld(turned, reduced_);
     return true;
 }
 
 bool ImageEngine::Brightness(int value)
 {
-    if (!editable())
-        return false;
-    setHeld(adjustBrightness(picture_, value), false);
-    return true;
+    return adjustColours(brightnessTable(value));
 }
 
 bool ImageEngine::Contrast(int value)
 {
-    if (!editable())
-        return false;
-    setHeld(adjustContrast(picture_, value), false);
-    return true;
+    return adjustColours(contrastTable(value));
 }
 
 bool ImageEngine::ColorBalance(int red, int green, int blue)
 {
-    if (!editable())
+    return adjustColours(colorBalanceTable(red, green, blue));
+}
+
+bool ImageEngine::adjustColours(const ColourTable& table)
+{
+    if (picture_.isNull())
         return false;
-    setHeld(adjustColorBalance(picture_, red, green, blue), false);
+    if (table.isIdentity())
+        return true; // nothing to change, nothing to keep
+    const QImage adjusted = applyColourTable(picture_, table);
+    if (adjusted.isNull())
+        return false;
+    edits_.adjust(table);
+    setHeld(adjusted, reduced_);
     return true;
 }
 
 bool ImageEngine::SaveJpeg(const QString& path, QString* error)
 {
-    if (!ensureFullPicture()) {
-        if (error) *error = tr("There is no picture to save.");
+    const QImage snapshot = editedFullPicture();
+    if (snapshot.isNull()) {
+        if (error)
+            *error = picture_.isNull() ? tr("There is no picture to save.") : tr("The picture's file can no longer be read.");
         return false;
     }
-    const QImage snapshot = picture_;
     return saveJpeg(snapshot, path, save_, error);
 }
 

@@ -4,6 +4,7 @@
 // Member names follow the image control the program was designed around.
 
 #include "ImageTypes.h"
+#include "PixelOps.h"
 
 #include <QImage>
 #include <QWidget>
@@ -13,6 +14,24 @@ namespace vv {
 
 class ZoomTiles;
 struct ZoomMapping;
+// What an instance holds, as a value: commands take it when they start (a save writes what was
+// shown then), and a colour dialog closed without OK puts it back.
+struct EngineState {
+    QString fileName;
+    QImage picture;               // the held picture, edited, possibly reduced
+    ImageInfo info;               // the stored size turned with the edits, the stored depth
+    bool reduced = false;
+    bool baked = false;           // edited by a paint that cannot be replayed: the picture is full size
+    EditList edits;               // since the file was loaded
+    JpegDecodeOptions decodedWith; // the options the held picture was decoded with
+
+    // The full-size picture with the edits: the held picture when it is full size and was
+    // decoded with these options, else the file decoded again and the edits replayed. Null when
+    // there is no picture, or when a reduced picture's file can no longer be decoded.
+    QImage fullPicture(const JpegDecodeOptions& options) const { return covering(options, QSize()); }
+    // The same from a decode that may be reduced as long as it covers `cover` (edited sides).
+    QImage covering(const JpegDecodeOptions& options, QSize cover) const;
+};
 
 class ImageEngine : public QWidget {
     Q_OBJECT
@@ -27,14 +46,29 @@ public:
     QString FileName() const { return fileName_; }
     bool setFileName(const QString& path);
 
-    // Decodes may be reduced to cover this size (a pane, a thumbnail); edits, saves and reads of
-    // Point first fetch the full picture. An invalid size means: always full size.
+    // Decodes may be reduced to cover this size (a pane, a thumbnail); edits act on the held
+    // picture and are kept as a list, so that saves and the other whole-picture commands get the
+    // full picture with them. An invalid size means: always full size.
     void setDecodeHint(QSize cover) { hint_ = cover; }
     QSize decodeHint() const { return hint_; }
     bool isReduced() const { return reduced_; }
     bool ensureFullPicture();
     // Takes a picture decoded elsewhere (the view's decode-ahead) as the load of `path`.
     void adopt(const QString& path, const Decoded& decoded);
+    // Takes another decode of the held file (the pane changed size) and replays the edits on it.
+    // A picture whose edits cannot be replayed keeps its held picture.
+    void adoptKeepingEdits(const Decoded& decoded);
+
+    // The edits made since the last load.
+    const EditList& edits() const { return edits_; }
+    bool hasEdits() const { return baked_ || !edits_.isEmpty(); }
+    EngineState state() const;
+    void restore(const EngineState& state);
+    // The full-size decode of FileName with the edits replayed (the held picture itself when it
+    // is not reduced); null when there is no picture.
+    QImage editedFullPicture();
+    // The same from a decode that may be reduced as long as it covers `cover` (a screen).
+    QImage editedPicture(QSize cover);
 
     // The held, edited picture, or its thumbnail while ThumbnailSize is not 0.
     QImage Picture() const;
@@ -92,8 +126,10 @@ public:
     bool Brightness(int value);
     bool Contrast(int value);
     bool ColorBalance(int red, int green, int blue);
+    // Any chain of colour adjustments in one pass (the dialogs' preview).
+    bool adjustColours(const ColourTable& table);
 
-    // Writes the held picture (full size, with its edits) as JPEG with the save options.
+    // Writes the full-size picture with its edits as JPEG with the save options.
     bool SaveJpeg(const QString& path, QString* error = nullptr);
 
     // JPEG decoding options (applied to the next load).
@@ -110,6 +146,7 @@ public:
     const JpegDecodeOptions& jpegDecodeOptions() const { return jpeg_; }
 
     // JPEG writing options.
+    const JpegSaveOptions& jpegSaveOptions() const { return save_; }
     bool JpegOptimize() const { return save_.optimize; }
     void setJpegOptimize(bool on) { save_.optimize = on; }
     int JpegQuality() const { return save_.quality; }
@@ -136,7 +173,7 @@ protected:
 private:
     void clear();
     void setHeld(const QImage& picture, bool reduced);
-    bool editable();
+    void takeDecode(const Decoded& decoded);
     double unitsPerPixel() const { return scaleMode_ == Twips ? 15.0 : 1.0; }
     void clampScroll();
     void fitToPicture();
@@ -145,6 +182,9 @@ private:
     QImage picture_;
     ImageInfo info_;
     bool reduced_ = false;
+    bool baked_ = false;
+    EditList edits_;
+    JpegDecodeOptions decodedWith_;
     QSize hint_;
     int thumbnailSize_ = 0;
     int appearance_ = 0;

@@ -2,7 +2,9 @@
 #include "ImageTypes.h"
 
 namespace vv {
-// Writes the picture as a baseline JPEG through jpeglib (atomically: a temporary file, then a
-// rename). A grey picture is written as one channel, everything else as YCbCr.
+// The picture as a baseline JPEG file's bytes, compressed by jpeglib; empty on failure, with
+// *error saying why. A grey picture is written as one channel, everything else as YCbCr.
+QByteArray encodeJpeg(const QImage& image, const JpegSaveOptions& options, QString* error = nullptr);
+// Writes the picture as a JPEG file atomically (a temporary file, then a rename).
 bool saveJpeg(const QImage& image, const QString& path, const JpegSaveOptions& options, QString* error = nullptr);
 }

@@ -97,65 +97,142 @@ QImage rotateQuarter(const QImage& picture, bool clockwise)
 
 namespace {
 
-using Lut = std::array<uint8_t, 256>;
-
 uint8_t clampByte(double v)
 {
     return uint8_t(std::clamp<long long>(roundHalfEven(v), 0, 255));
 }
 
-QImage applyLuts(const QImage& picture, const Lut& r, const Lut& g, const Lut& b)
+// v% of full scale, exactly (2.55 v in floating point misses the halves: 2.55 * 50 < 127.5).
+double percentOfFull(int v)
 {
-    QImage out = toEditable(picture);
-    out.detach();
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
-            const QRgb p = line[x];
-            line[x] = qRgba(r[qRed(p)], g[qGreen(p)], b[qBlue(p)], qAlpha(p));
-        }
-    }
-    return out;
+    return v * 255 / 100.0;
+}
+
+// Every channel through one formula.
+template <typename F>
+ColourTable greyTable(F f)
+{
+    ColourTable t;
+    for (int i = 0; i < 256; ++i)
+        t.red[i] = t.green[i] = t.blue[i] = clampByte(f(double(i)));
+    return t;
 }
 
 } // namespace
 
-// Brightness v (-100..100) shifts every channel by v% of full scale: out = in + 2.55 v.
-QImage adjustBrightness(const QImage& picture, int value)
+ColourTable::ColourTable()
 {
-    value = std::clamp(value, -100, 100);
-    Lut lut;
     for (int i = 0; i < 256; ++i)
-        lut[i] = clampByte(i + 2.55 * value);
-    return applyLuts(picture, lut, lut, lut);
+        red[i] = green[i] = blue[i] = uint8_t(i);
+}
+
+ColourTable ColourTable::then(const ColourTable& next) const
+{
+    ColourTable t;
+    for (int i = 0; i < 256; ++i) {
+        t.red[i] = next.red[red[i]];
+        t.green[i] = next.green[green[i]];
+        t.blue[i] = next.blue[blue[i]];
+    }
+    return t;
+}
+
+bool ColourTable::isIdentity() const
+{
+    return *this == ColourTable();
+}
+
+// Brightness v (-100..100) shifts every channel by v% of full scale: out = in + 2.55 v.
+ColourTable brightnessTable(int value)
+{
+    const double shift = percentOfFull(std::clamp(value, -100, 100));
+    return greyTable([shift](double i) { return i + shift; });
 }
 
 // Contrast v (-100..100) scales the distance from mid-grey: out = 128 + (in - 128) k, with
 // k = (100 + v) / 100 below zero (v = -100 gives flat grey) and k = 100 / (100 - v) above
 // (v = 100 gives k = 100, a threshold at mid-grey).
-QImage adjustContrast(const QImage& picture, int value)
+ColourTable contrastTable(int value)
 {
     value = std::clamp(value, -100, 100);
     const double k = value <= 0 ? (100.0 + value) / 100.0 : 100.0 / std::max(1, 100 - value);
-    Lut lut;
-    for (int i = 0; i < 256; ++i)
-        lut[i] = clampByte(128.0 + (i - 128.0) * k);
-    return applyLuts(picture, lut, lut, lut);
+    return greyTable([k](double i) { return 128.0 + (i - 128.0) * k; });
 }
 
 // Colour balance shifts each channel on its own by its value: out_c = in_c + 2.55 v_c.
-QImage adjustColorBalance(const QImage& picture, int r, int g, int b)
+ColourTable colorBalanceTable(int r, int g, int b)
 {
-    Lut lr, lg, lb;
     r = std::clamp(r, -100, 100);
     g = std::clamp(g, -100, 100);
     b = std::clamp(b, -100, 100);
+    ColourTable t;
     for (int i = 0; i < 256; ++i) {
-        lr[i] = clampByte(i + 2.55 * r);
-        lg[i] = clampByte(i + 2.55 * g);
-        lb[i] = clampByte(i + 2.55 * b);
+        t.red[i] = clampByte(i + percentOfFull(r));
+        t.green[i] = clampByte(i + percentOfFull(g));
+        t.blue[i] = clampByte(i + percentOfFull(b));
     }
-    return applyLuts(picture, lr, lg, lb);
+    return t;
+}
+
+QImage applyColourTable(const QImage& picture, const ColourTable& t)
+{
+    QImage out = toEditable(picture);
+    if (out.isNull())
+        return out;
+    out.detach();
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = qRgba(t.red[qRed(p)], t.green[qGreen(p)], t.blue[qBlue(p)], qAlpha(p));
+        }
+    }
+    return out;
+}
+
+void EditList::add(const Operation& op)
+{
+    ops_.push_back(op);
+    // With H the left-right mirror and R a clockwise quarter turn, H R = R^-1 H and the
+    // top-bottom mirror is R^2 H; so a mirror after R^k M^m gives R^-k M^(m+1) (left-right) or
+    // R^(2-k) M^(m+1) (top-bottom).
+    switch (op.kind) {
+    case Kind::TurnClockwise:
+        turns_ = (turns_ + 1) % 4;
+        break;
+    case Kind::TurnAnticlockwise:
+        turns_ = (turns_ + 3) % 4;
+        break;
+    case Kind::FlipHorizontal:
+        mirrored_ = !mirrored_;
+        turns_ = (4 - turns_) % 4;
+        break;
+    case Kind::FlipVertical:
+        mirrored_ = !mirrored_;
+        turns_ = (6 - turns_) % 4;
+        break;
+    case Kind::Colours:
+        colours_ = colours_.then(op.table);
+        break;
+    }
+}
+
+QImage EditList::apply(const QImage& picture) const
+{
+    if (picture.isNull() || ops_.empty())
+        return picture;
+    QImage out = picture;
+    if (mirrored_)
+        out = out.mirrored(true, false);
+    switch (turns_) {
+    case 1: out = rotateQuarter(out, true); break;
+    case 2: out = out.mirrored(true, true); break;
+    case 3: out = rotateQuarter(out, false); break;
+    default: break;
+    }
+    if (!colours_.isIdentity())
+        out = applyColourTable(out, colours_);
+    return out;
 }
 
 quint32 colourRef(const QImage& picture, int x, int y)

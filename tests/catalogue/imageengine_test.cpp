@@ -1,6 +1,9 @@
 #include "Decode.h"
 #include "ImageEngine.h"
 #include "PixelOps.h"
+#include "Fixtures.h"
+
+#include <QPainter>
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -150,19 +153,81 @@ TEST_F(EngineTest, SaveJpegWritesTheEditedPicture)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.jpg"))));
 }
 
-TEST_F(EngineTest, ReducedDecodeReportsTheStoredSizeAndEditsFetchTheFullPicture)
+// The view holds a pane-size decode: edits act on it at once and are kept as a list, so the
+// full-size picture comes with them, and a new decode of the same file (the pane grew) gets them
+// replayed. Another load starts from the file.
+TEST_F(EngineTest, EditsOfAReducedDecodeReachTheFullPicture)
 {
     const QString big = dir.filePath(QStringLiteral("big.jpg"));
     QImage img(2000, 1000, QImage::Format_RGB32);
-    img.fill(Qt::darkGreen);
-    ASSERT_TRUE(img.save(big, "JPG"));
+    img.fill(Qt::blue);
+    QPainter(&img).fillRect(0, 0, 1000, 500, Qt::red); // the top-left quarter is red
+    ASSERT_TRUE(img.save(big, "JPG", 95));
     ImageEngine view;
     view.setDecodeHint(QSize(200, 100));
     ASSERT_TRUE(view.setFileName(big));
     EXPECT_TRUE(view.isReduced());
     EXPECT_LT(view.heldPicture().width(), 2000);
     EXPECT_EQ(view.ImageWidth(), 2000);
+
     ASSERT_TRUE(view.Rotate(1));
-    EXPECT_FALSE(view.isReduced());
-    EXPECT_EQ(view.Picture().size(), QSize(1000, 2000));
+    ASSERT_TRUE(view.Brightness(-100)); // black, then white: both tables replay
+    ASSERT_TRUE(view.Brightness(100));
+    EXPECT_TRUE(view.isReduced());
+    EXPECT_EQ(view.ImageWidth(), 1000);
+    EXPECT_EQ(view.ImageHeight(), 2000);
+    EXPECT_EQ(view.heldPicture().height(), 2 * view.heldPicture().width());
+    EXPECT_EQ(view.edits().operations().size(), 3u);
+    QImage full = view.editedFullPicture();
+    ASSERT_EQ(full.size(), QSize(1000, 2000));
+    EXPECT_EQ(full.pixel(500, 10), qRgb(255, 255, 255)); // the turn and both adjustments
+    EXPECT_TRUE(view.isReduced()) << "the view keeps its pane-size picture";
+
+    ASSERT_TRUE(view.setFileName(big));
+    EXPECT_TRUE(view.Rotate(1));
+    Decoded larger = decodeFile(big, DecodeRequest{QSize(1000, 500), {}});
+    view.adoptKeepingEdits(larger);
+    EXPECT_EQ(view.heldPicture().size(), larger.image.size().transposed());
+    full = view.editedFullPicture();
+    ASSERT_EQ(full.size(), QSize(1000, 2000));
+    EXPECT_TRUE(fixtures::near(full.pixel(990, 10), qRgb(255, 0, 0), 8)) << "red turned to the top-right";
+
+    ASSERT_TRUE(view.setFileName(big));
+    EXPECT_FALSE(view.hasEdits());
+    EXPECT_EQ(view.editedFullPicture().size(), QSize(2000, 1000));
+}
+
+// A flip painted mirrored over the picture itself is kept as an edit (the view's flip commands
+// paint it this way); any other paint is drawn into the full picture, which stays the only copy.
+TEST_F(EngineTest, SelfMirrorPaintIsAFlipEdit)
+{
+    const double w = engine.ScaleWidth(), h = engine.ScaleHeight();
+    ASSERT_TRUE(engine.PaintPicture(engine.Picture(), w - 1, 0, -w, h, 0, 0, w, h));
+    ASSERT_EQ(engine.edits().operations().size(), 1u);
+    EXPECT_EQ(engine.edits().operations()[0].kind, EditList::Kind::FlipHorizontal);
+    EXPECT_EQ(engine.editedFullPicture().pixel(0, 0), qRgb(255, 255, 255));
+    ASSERT_TRUE(engine.PaintPicture(engine.Picture(), 0, h - 1, w, -h, 0, 0, w, h));
+    EXPECT_EQ(engine.edits().operations()[1].kind, EditList::Kind::FlipVertical);
+    EXPECT_EQ(engine.editedFullPicture().pixel(0, 0), qRgb(0, 255, 255));
+
+    QImage patch(1, 1, QImage::Format_RGB32);
+    patch.fill(Qt::black);
+    ASSERT_TRUE(engine.PaintPicture(patch, 0, 0, 15, 15, 0, 0, 15, 15));
+    EXPECT_TRUE(engine.hasEdits());
+    EXPECT_EQ(engine.editedFullPicture().pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(engine.editedFullPicture().pixel(3, 1), qRgb(255, 0, 0)); // the flips stay
+}
+
+// What an instance holds comes back whole: picture, size, edits.
+TEST_F(EngineTest, StateRestoresPictureAndEdits)
+{
+    ASSERT_TRUE(engine.Rotate(1));
+    const EngineState turned = engine.state();
+    ASSERT_TRUE(engine.setFileName(file));
+    ASSERT_TRUE(engine.ColorBalance(100, 0, 0));
+    engine.restore(turned);
+    EXPECT_EQ(engine.ImageWidth(), 2);
+    EXPECT_EQ(engine.ImageHeight(), 4);
+    EXPECT_EQ(engine.edits(), turned.edits);
+    EXPECT_EQ(engine.Picture().pixel(1, 0), qRgb(255, 0, 0));
 }

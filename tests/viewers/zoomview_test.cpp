@@ -222,7 +222,7 @@ struct ZoomViewerTest : vvtest::ViewerTest {
     frmZoomView* shownViewer(QSize size = QSize(800, 600))
     {
         frmZoomView* v = frmZoomView::instance();
-        v->Gvbox1->setPicture(fullEditedPicture(viewEngine()));
+        v->Gvbox1->setPicture(viewEngine()->editedFullPicture());
         v->resize(size);
         v->show();
         v->Form_Activate();

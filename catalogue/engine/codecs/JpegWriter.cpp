@@ -92,12 +92,12 @@ bool compress(jpeg_compress_struct& c, WriterErrorManager& err, const QImage& sr
 
 } // namespace
 
-bool saveJpeg(const QImage& image, const QString& path, const JpegSaveOptions& options, QString* error)
+QByteArray encodeJpeg(const QImage& image, const JpegSaveOptions& options, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
-        return false;
+        return QByteArray();
     };
     if (image.isNull())
         return fail(QStringLiteral("there is no picture to save"));
@@ -115,22 +115,30 @@ bool saveJpeg(const QImage& image, const QString& path, const JpegSaveOptions& o
     unsigned long size = 0;
     const bool ok = compress(c, err, src, grey, options, &buffer, &size);
     jpeg_destroy_compress(&c);
-    if (!ok) {
-        std::free(buffer);
-        return fail(err.message[0] ? QString::fromLocal8Bit(err.message) : QStringLiteral("cannot compress the picture"));
-    }
-
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written)
-        written = file.write(reinterpret_cast<const char*>(buffer), qint64(size)) == qint64(size);
+    QByteArray bytes;
+    if (ok)
+        bytes = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
-    if (written)
-        written = file.commit();
+    if (!ok)
+        return fail(err.message[0] ? QString::fromLocal8Bit(err.message) : QStringLiteral("cannot compress the picture"));
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("not enough memory"));
+    return bytes;
+}
+
+bool saveJpeg(const QImage& image, const QString& path, const JpegSaveOptions& options, QString* error)
+{
+    const QByteArray bytes = encodeJpeg(image, options, error);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         const QString why = file.errorString();
         file.cancelWriting();
-        return fail(why.isEmpty() ? QStringLiteral("cannot write the file") : why);
+        if (error)
+            *error = why.isEmpty() ? QStringLiteral("cannot write the file") : why;
+        return false;
     }
     return true;
 }

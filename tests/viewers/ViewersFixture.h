@@ -1,0 +1,111 @@
+#pragma once
+// The main window with the viewers installed, answers for the message boxes and file dialogs,
+// and pictures made in a temporary folder.
+#include "ControlStates.h"
+#include "Dekora2.h"
+#include "EngineWindow.h"
+#include "ImageEngine.h"
+#include "ListBox.h"
+#include "PictureDisplay.h"
+#include "Shared.h"
+#include "Viewers.h"
+#include "platform/Dialogs.h"
+#include "platform/FileDialog.h"
+#include "preferences/PreferenceValues.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vvtest {
+
+inline void settle(int ms = 50)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents();
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Four quadrants of distinct colours: red, green / blue, yellow. A turn or flip of it shows in
+// which colour sits in the top-left corner.
+inline QImage quadrants(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 255, 0));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(0, 0, 255));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(255, 255, 0));
+    return img;
+}
+
+struct ViewersTest : ::testing::Test {
+    QTemporaryDir dir;
+    vv::Dekora2* w = nullptr;
+    QList<vv::platform::MessageRequest> messages;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QList<vv::platform::FileDialogRequest> dialogs;
+    vv::platform::FileDialogAnswer dialogAnswer;
+
+    void SetUp() override
+    {
+        w = vv::Dekora2::instance();
+        vv::installViewers(w);
+        w->show();
+        settle();
+        vv::platform::setMessageHandler([this](const vv::platform::MessageRequest& r) {
+            messages << r;
+            return answer;
+        });
+        vv::platform::setFileDialogHandler([this](const vv::platform::FileDialogRequest& r) {
+            dialogs << r;
+            return dialogAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        vv::platform::setMessageHandler(nullptr);
+        vv::platform::setFileDialogHandler(nullptr);
+        vv::preferenceValues().reset();
+    }
+
+    QString picture(const QString& name, const QImage& img, const char* format = nullptr)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(img.save(path, format));
+        return path;
+    }
+    // Fills the display list and shows the first entry.
+    void show(const QStringList& paths)
+    {
+        w->LstRight->clear();
+        for (const QString& p : paths)
+            w->LstRight->addItem(p);
+        w->lblCount->setText(QString::number(w->LstRight->count()));
+        w->LstRight->setCurrentRow(0);
+        vv::UpdateControlStates();
+    }
+    vv::ImageEngine* view() const { return vv::viewEngine(); }
+    void click(const char* name) const { w->menus.action(QString::fromLatin1(name))->trigger(); }
+    void answerSave(const QString& path, int filterIndex)
+    {
+        dialogAnswer.accepted = true;
+        dialogAnswer.fileName = path;
+        dialogAnswer.filterIndex = filterIndex;
+    }
+};
+
+} // namespace vvtest

@@ -1,0 +1,299 @@
+// Batch conversion: target names, the run over a list that holds every awkward case, stopping
+// between files, and the command with its two windows.
+#include "BatchConvert.h"
+#include "Decode.h"
+#include "ModalRunner.h"
+#include "Startup.h"
+#include "ViewersFixture.h"
+#include "frmConvert.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vv;
+using namespace vvtest;
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256);
+}
+
+// Every file under a folder with its digest, so a run can be shown to change no source byte.
+QMap<QString, QByteArray> digests(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out.insert(p, digest(p));
+    }
+    return out;
+}
+
+// A folder nobody may write into: read-only permissions, and for root (whom those do not stop)
+// the immutable flag. False when neither holds here.
+bool makeReadOnly(const QString& folder)
+{
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile probe(folder + QStringLiteral("/.probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    probe.close();
+    probe.remove();
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+}
+
+void makeWritable(const QString& folder)
+{
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+struct BatchTest : ViewersTest {
+    int typeDialogShown = 0;
+    std::function<void(frmConvertFileType&)> chooseType;
+    QStringList readOnly;
+
+    void SetUp() override
+    {
+        ViewersTest::SetUp();
+        ModalRunner<frmConvertFileType>::runner = [this](frmConvertFileType& d) {
+            ++typeDialogShown;
+            if (chooseType)
+                chooseType(d);
+        };
+    }
+    void TearDown() override
+    {
+        for (const QString& f : readOnly)
+            makeWritable(f);
+        ModalRunner<frmConvertFileType>::runner = nullptr;
+        frmConvertFileType::unload();
+        ViewersTest::TearDown();
+    }
+    void choose(int option, bool convertFolder)
+    {
+        chooseType = [option, convertFolder](frmConvertFileType& d) {
+            if (option >= 0)
+                d.optFileType[option]->setChecked(true);
+            d.chkAddConvertFolder->setChecked(convertFolder);
+            d.cmdConvert->click();
+        };
+    }
+    QString text(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QStringList temporaries() const
+    {
+        QStringList out;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (!QRegularExpression(QStringLiteral("\\.(bmp|jpg|png|gif|txt|BMP)$")).match(p).hasMatch()
+                && !QFileInfo(p).fileName().startsWith(QLatin1String("README")))
+                out << p;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(BatchTargets, LastExtensionReplacedBesideOrInConvert)
+{
+    struct Case { const char* source; PictureFormat format; bool convert; const char* target; };
+    const Case cases[] = {
+        {"/pics/holiday.gif", PictureFormat::Bmp, false, "/pics/holiday.bmp"},
+        {"/pics/holiday.gif", PictureFormat::Bmp, true, "/pics/convert/holiday.bmp"},
+        {"/pics/my.best.photo.jpg", PictureFormat::Jpeg, false, "/pics/my.best.photo.jpg"},
+        {"/pics/my.best.photo.png", PictureFormat::Jpeg, false, "/pics/my.best.photo.jpg"},
+        {"/pics/README", PictureFormat::Bmp, false, "/pics/README.bmp"},
+        {"/pics/Scan.TIFF", PictureFormat::Jpeg, true, "/pics/convert/Scan.jpg"},
+        {"/pics/.hidden", PictureFormat::Bmp, false, "/pics/.hidden.bmp"},
+        {"/a.dir/file", PictureFormat::Bmp, false, "/a.dir/file.bmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(convertTargetPath(QString::fromUtf8(c.source), c.format, c.convert), QString::fromUtf8(c.target)) << c.source;
+    EXPECT_EQ(convertTargetPath(QStringLiteral("/pics/a.gif"), PictureFormat::Jpeg, false, QStringLiteral("/out")),
+              QStringLiteral("/out/a.jpg"));
+}
+
+// A list with two names that meet in one target, several full stops, no dot, a missing file, a
+// file that is not a picture, a picture in a read-only folder and a BMP that would be written over
+// itself: everything else is converted, no source byte changes, the first of two sources that
+// meet keeps its target, and the rest is named in one message.
+TEST_F(BatchTest, AwkwardListConvertsWhatItCanAndSaysTheRestOnce)
+{
+    const QString gif = dir.filePath(QStringLiteral("photo.gif")); // 32 x 12
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VV_FIXTURES_DIR "/gif/bits4.gif"), gif));
+    const QString png = picture(QStringLiteral("photo.png"), quadrants(30, 30), "PNG");
+    const QString dots = picture(QStringLiteral("my.best.photo.png"), quadrants(24, 12), "PNG");
+    const QString noDot = picture(QStringLiteral("README"), quadrants(16, 16), "PNG");
+    const QString missing = dir.filePath(QStringLiteral("missing.png"));
+    const QString notPicture = text(QStringLiteral("notes.png"), "these are words, not pixels");
+    const QString self = picture(QStringLiteral("self.bmp"), quadrants(10, 10), "BMP");
+    QDir(dir.path()).mkdir(QStringLiteral("locked"));
+    const QString locked = picture(QStringLiteral("locked/inside.png"), quadrants(8, 8), "PNG");
+    const bool isLocked = makeReadOnly(dir.filePath(QStringLiteral("locked")));
+    readOnly << dir.filePath(QStringLiteral("locked"));
+
+    show({gif, png, dots, noDot, missing, notPicture, self, locked});
+    const QMap<QString, QByteArray> before = digests(dir.path());
+    const int current = CurrentIndex;
+    click("mnuEditRotate90"); // an edit of the shown picture never reaches the conversions
+    choose(0, false);
+    mnuFileBatchConvertImages_Click();
+
+    EXPECT_EQ(typeDialogShown, 1);
+    EXPECT_FALSE(frmConvertFileName::instance()->isVisible());
+    const QImage fromGif(dir.filePath(QStringLiteral("photo.bmp")), "BMP");
+    EXPECT_EQ(fromGif.size(), QSize(32, 12)) << "the first source that meets the target keeps it";
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("my.best.photo.bmp"))).size(), QSize(24, 12));
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("README.bmp"))).size(), QSize(16, 16));
+    EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("locked/inside.bmp"))), !isLocked);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(digest(it.key()), it.value()) << "changed: " << it.key().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing.bmp"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("notes.bmp"))));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
+
+    ASSERT_EQ(messages.size(), 1);
+    const QString report = messages[0].text;
+    for (const QString& named : {png, missing, notPicture, self})
+        EXPECT_TRUE(report.contains(named)) << named.toStdString() << " not in " << report.toStdString();
+    EXPECT_EQ(report.contains(locked), isLocked);
+    for (const QString& converted : {gif, dots, noDot})
+        EXPECT_FALSE(report.contains(converted + QStringLiteral(" - "))) << converted.toStdString();
+    EXPECT_EQ(CurrentIndex, current);
+    EXPECT_EQ(w->LstRight->listIndex(), 0);
+    EXPECT_EQ(view()->edits().operations().size(), 1u);
+}
+
+// JPEG into the "convert" subfolder: made when missing, used as it is when there.
+TEST_F(BatchTest, JpegIntoTheConvertFolder)
+{
+    const QString a = picture(QStringLiteral("a.png"), quadrants(20, 20), "PNG");
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString b = picture(QStringLiteral("sub/b.bmp"), quadrants(12, 8), "BMP");
+    QDir(dir.path()).mkpath(QStringLiteral("sub/convert"));
+    show({a, b});
+    choose(1, true);
+    mnuFileBatchConvertImages_Click();
+    EXPECT_EQ(measureFile(dir.filePath(QStringLiteral("convert/a.jpg"))).format, QByteArray("JPG"));
+    EXPECT_EQ(measureFile(dir.filePath(QStringLiteral("sub/convert/b.jpg"))).width, 12);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Stopped between two commits, a run leaves exactly the entries before it, each whole, and no
+// temporary file; the workers that ran ahead write nothing.
+TEST_F(BatchTest, StoppingBetweenFilesLeavesOnlyWholeFiles)
+{
+    QStringList sources;
+    for (int i = 0; i < 6; ++i)
+        sources << picture(QStringLiteral("s%1.png").arg(i), quadrants(200 + i, 100), "PNG");
+    {
+        ConvertSettings settings;
+        settings.threads = 3;
+        BatchConverter converter(sources, settings);
+        EXPECT_TRUE(converter.commit(0));
+        EXPECT_TRUE(converter.commit(1));
+        converter.stop();
+        EXPECT_FALSE(converter.commit(2));
+        EXPECT_EQ(converter.convertedCount(), 2);
+        EXPECT_TRUE(converter.report().isEmpty()) << "stopped entries are not failures";
+    }
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("s%1.bmp").arg(i))), i < 2) << i;
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("s1.bmp"))).size(), QSize(201, 100));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
+}
+
+// Cancel, Convert with nothing chosen, and the close box convert nothing and show no progress
+// window; Cancel clears the choice, the close box unloads the dialog; Ctrl+B on the hidden item
+// does nothing at all.
+TEST_F(BatchTest, NoTypeChosenConvertsNothing)
+{
+    show({picture(QStringLiteral("c.png"), quadrants(8, 8), "PNG")});
+    chooseType = [](frmConvertFileType& d) {
+        d.optFileType[1]->setChecked(true);
+        d.cmdCancel->click();
+        EXPECT_FALSE(d.optFileType[0]->isChecked());
+        EXPECT_FALSE(d.optFileType[1]->isChecked());
+    };
+    mnuFileBatchConvertImages_Click();
+    choose(-1, false);
+    mnuFileBatchConvertImages_Click();
+    chooseType = [](frmConvertFileType& d) {
+        d.optFileType[0]->setChecked(true);
+        d.reject(); // the close box
+    };
+    mnuFileBatchConvertImages_Click();
+    EXPECT_FALSE(frmConvertFileType::isLoaded());
+    EXPECT_EQ(typeDialogShown, 3);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("c.bmp"))));
+    EXPECT_FALSE(frmConvertFileName::isLoaded() && frmConvertFileName::instance()->isVisible());
+
+    QAction* item = w->menus.action(QStringLiteral("mnuFileBatchConvertImages"));
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(typeDialogShown, 3);
+    // The same key path reaches a visible item: Ctrl+T asks where to save the thumbnail.
+    QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(dialogs.size(), 1);
+}
+
+// The program ending while a conversion runs (at one of its yields) stops it between two files:
+// the entries before are converted whole, the rest leave nothing. The ending is for good, so the
+// run happens in a child process of its own.
+TEST_F(BatchTest, AnExitWhileItRunsStopsBetweenFiles)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QStringList sources;
+            for (int i = 0; i < 5; ++i)
+                sources << picture(QStringLiteral("e%1.png").arg(i), quadrants(300, 200), "PNG");
+            show(sources);
+            choose(0, false);
+            const QString first = dir.filePath(QStringLiteral("e0.bmp"));
+            // Checked at every yield: once the first file is there, the program ends.
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (QFileInfo::exists(first))
+                    EndProcessNow();
+            });
+            watch.start(0);
+            mnuFileBatchConvertImages_Click();
+            int converted = 0;
+            for (int i = 0; i < 5; ++i)
+                converted += QFileInfo::exists(dir.filePath(QStringLiteral("e%1.bmp").arg(i)));
+            const bool whole = QImage(first).size() == QSize(300, 200);
+            std::fprintf(stderr, "converted %d, temporaries %d\n", converted, int(temporaries().size()));
+            std::_Exit(converted == 1 && whole && temporaries().isEmpty() && messages.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

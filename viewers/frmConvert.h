@@ -1,0 +1,71 @@
+#pragma once
+// Batch conversion's two windows: the type dialog frmConvertFileType (modal) and the progress
+// window frmConvertFileName (modeless), and the File-menu command that runs the conversion.
+#include "BatchConvert.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace vv {
+
+class frmConvertFileType : public QDialog {
+    Q_OBJECT
+public:
+    static frmConvertFileType* instance();
+    static bool isLoaded();
+    static void unload();
+
+    QLabel* lblInfo = nullptr;
+    QRadioButton* optFileType[2] = {};
+    QPushButton* cmdConvert = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QCheckBox* chkAddConvertFolder = nullptr;
+
+    void showModal();
+    void cmdConvert_Click();
+    void cmdCancel_Click();
+    // The type of the selected option ("(.JPG) ..." gives JPEG, any other BMP); false when none is.
+    bool chosenFormat(PictureFormat& format) const;
+    // True when its close box closed it: it is unloaded.
+    bool closedByCloseBox() const { return closedByCloseBox_; }
+
+    // The close box and Esc.
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    frmConvertFileType();
+    QPixmap backdrop_;
+    bool closedByCloseBox_ = false;
+};
+
+class frmConvertFileName : public QDialog {
+    Q_OBJECT
+public:
+    static frmConvertFileName* instance();
+    static bool isLoaded();
+    static void unload();
+
+    QLabel* lblInfo = nullptr;
+    QLabel* lblFileName = nullptr;
+    QLabel* lblConvertFileName = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void reject() override {}
+
+private:
+    frmConvertFileName();
+    QPixmap backdrop_;
+};
+
+void mnuFileBatchConvertImages_Click();
+
+} // namespace vv

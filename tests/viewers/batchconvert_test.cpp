@@ -293,7 +293,9 @@ TEST_F(BatchTest, AnExitWhileItRunsStopsBetweenFiles)
                 converted += QFileInfo::exists(dir.filePath(QStringLiteral("e%1.bmp").arg(i)));
             const bool whole = QImage(first).size() == QSize(300, 200);
             std::fprintf(stderr, "converted %d, temporaries %d\n", converted, int(temporaries().size()));
-            std::_Exit(converted == 1 && whole && temporaries().isEmpty() && messages.isEmpty() ? 0 : 1);
+            const int code = converted == 1 && whole && temporaries().isEmpty() && messages.isEmpty() ? 0 : 1;
+            dir.remove(); // _Exit runs no destructors
+            std::_Exit(code);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,15 +1,13 @@
 #include "WebEngine.h"
 
+#include "Modules.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QtGlobal>
 
 #include <cerrno>
-#include <dlfcn.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,18 +22,6 @@ namespace {
 
 bool g_unsandboxed = false;
 
-// An executable of the build tree takes the module built with it; any other takes the one beside
-// it, or the one installed with it.
-QStringList modulePaths()
-{
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    const QString buildRoot = QFileInfo(QStringLiteral(VV_BUILD_ROOT)).canonicalFilePath();
-    if (!buildRoot.isEmpty() && (exeDir == buildRoot || exeDir.startsWith(buildRoot + QLatin1Char('/'))))
-        return {QStringLiteral(VV_WEBVIEW_BUILD_PATH)};
-    return {exeDir + QStringLiteral("/" VV_WEBVIEW_FILE_NAME),
-            QDir::cleanPath(exeDir + QStringLiteral("/" VV_WEBVIEW_INSTALL_DIR "/" VV_WEBVIEW_FILE_NAME))};
-}
-
 // The context every later one shares with, as the attribute Qt::AA_ShareOpenGLContexts would have
 // made in the application's constructor. Nothing of ours draws with OpenGL, so no context exists
 // yet that would miss the sharing.
@@ -49,7 +35,7 @@ void makeSharedContext()
     qt_gl_set_global_share_context(context);
 }
 
-const WebViewModuleApi* openModule()
+const WebViewModuleApi* loadModule()
 {
     const QString reason = sandboxUnavailableReason();
     if (!reason.isEmpty() && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
@@ -62,21 +48,12 @@ const WebViewModuleApi* openModule()
         qWarning("Vistrel-View: the web engine's sandbox is switched off; its pages keep to the site's host");
     }
     makeSharedContext();
-    for (const QString& path : modulePaths()) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        // Never closed: the engine lives until the process ends.
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            qWarning("vv_webview: %s", dlerror());
-            continue;
-        }
-        auto entry = reinterpret_cast<const WebViewModuleApi* (*)()>(dlsym(handle, VV_WEBVIEW_ENTRY_NAME));
-        const WebViewModuleApi* api = entry ? entry() : nullptr;
-        if (api && api->size == sizeof(WebViewModuleApi))
-            return api;
-        qWarning("vv_webview: %s is of another build", qPrintable(path));
-    }
+    const WebViewModuleApi* api = openModule<WebViewModuleApi>(
+        modulePaths(QStringLiteral(VV_BUILD_ROOT), QStringLiteral(VV_WEBVIEW_BUILD_PATH), QStringLiteral(VV_WEBVIEW_FILE_NAME),
+                    QStringLiteral(VV_WEBVIEW_INSTALL_DIR)),
+        VV_WEBVIEW_ENTRY_NAME, "vv_webview");
+    if (api)
+        return api;
     qWarning("vv_webview: module not found; the browser window shows no pages");
     return nullptr;
 }
@@ -116,7 +93,7 @@ bool webEngineUnsandboxed()
 
 const WebViewModuleApi* webViewModule()
 {
-    static const WebViewModuleApi* api = openModule();
+    static const WebViewModuleApi* api = loadModule();
     return api;
 }
 

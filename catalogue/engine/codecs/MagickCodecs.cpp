@@ -8,6 +8,7 @@
 #include "MagickAccess.h"
 #include "MagickHeaders.h"
 #include "MagickModule.h"
+#include "Modules.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -22,8 +23,6 @@
 #include <mutex>
 #include <string>
 
-#include <dlfcn.h>
-#include <unistd.h>
 
 namespace vv {
 
@@ -37,48 +36,16 @@ using magick::ModuleApi;
 std::atomic<bool> g_enabled{false};  // initialiseCodecs ran
 std::string g_argv0;
 
-QString executableDir()
+// The module: where it was built, beside the executable, or installed with it.
+const ModuleApi* loadModule()
 {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return QFileInfo(QFile::decodeName(QByteArray(buffer, int(n)))).absolutePath();
-}
-
-// Where the module may be: an executable of the build tree takes the module built with it;
-// any other takes the one beside it, or the one installed with it.
-QStringList modulePaths()
-{
-    const QString exeDir = executableDir();
-    if (exeDir.isEmpty())
-        return {};
-    const QString buildRoot = QFileInfo(QStringLiteral(VV_BUILD_ROOT)).canonicalFilePath();
-    if (!buildRoot.isEmpty() && (exeDir == buildRoot || exeDir.startsWith(buildRoot + QLatin1Char('/'))))
-        return {QStringLiteral(VV_MAGICK_BUILD_PATH)};
-    return {exeDir + QStringLiteral("/" VV_MAGICK_FILE_NAME),
-            QDir::cleanPath(exeDir + QStringLiteral("/" VV_MAGICK_INSTALL_DIR "/" VV_MAGICK_FILE_NAME))};
-}
-
-const ModuleApi* openModule()
-{
-    for (const QString& path : modulePaths()) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        // Never closed: GraphicsMagick's state lives until the process ends.
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            qWarning("vv_magick: %s", dlerror());
-            continue;
-        }
-        auto entry = reinterpret_cast<const ModuleApi* (*)()>(dlsym(handle, VV_MAGICK_ENTRY_NAME));
-        const ModuleApi* api = entry ? entry() : nullptr;
-        if (api && api->size == sizeof(ModuleApi))
-            return api;
-        qWarning("vv_magick: %s is of another build", qPrintable(path));
-    }
-    qWarning("vv_magick: module not found; GraphicsMagick's types will not decode");
-    return nullptr;
+    const ModuleApi* api = openModule<ModuleApi>(
+        modulePaths(QStringLiteral(VV_BUILD_ROOT), QStringLiteral(VV_MAGICK_BUILD_PATH), QStringLiteral(VV_MAGICK_FILE_NAME),
+                    QStringLiteral(VV_MAGICK_INSTALL_DIR)),
+        VV_MAGICK_ENTRY_NAME, "vv_magick");
+    if (!api)
+        qWarning("vv_magick: module not found; GraphicsMagick's types will not decode");
+    return api;
 }
 
 // The module, loaded and locked down on first use; null when it is missing or GraphicsMagick
@@ -90,7 +57,7 @@ const ModuleApi* module()
     static std::once_flag once;
     static const ModuleApi* api = nullptr;
     std::call_once(once, [] {
-        const ModuleApi* loaded = openModule();
+        const ModuleApi* loaded = loadModule();
         if (loaded && loaded->initialise(g_argv0.c_str()))
             api = loaded;
     });

@@ -11,7 +11,6 @@
 #include "Modules.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>

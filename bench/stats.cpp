@@ -4,7 +4,7 @@
 // Prints the counts and the times.
 //
 //   vv-bench stats FILE...   or   vv-bench stats FOLDER   (its files, sorted by name)
-#include "DesignFont.h"
+#include "StatisticsFonts.h"
 #include "Decode.h"
 #include "ListFile.h"
 #include "PreferenceValues.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
                      vv::kMaxListEntries);
 
     vv::stats::ReportGrid grid;
-    grid.load(vv::stats::textWidthIn(vv::stats::designFont("Arial", 9.75)));
+    grid.load(vv::stats::textWidthIn(vv::designFont("Arial", 9.75)));
     vv::stats::StatisticsJob::Setup setup;
     setup.entries = files;
     setup.options = vv::stats::ScanOptions::fromPreferences(vv::preferenceValues());

@@ -1,5 +1,7 @@
 #include "Dekora2.h"
 
+#include "DesignFont.h"
+
 #include "Backgrounds.h"
 #include "CatalogueFiles.h"
 #include "Clipboard.h"
@@ -39,15 +41,6 @@ int px(double twips)
     return int(std::lround(twips / kTwipsPerPixel));
 }
 
-// The design's fonts are sized in points at 96 dots per inch; Linux stand-ins for them run
-// wider, so they are sized in pixels to keep the design's line heights.
-QFont designFont(const char* family, double points)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
-    return f;
-}
 } // namespace
 
 // ---------------------------------------------------------------- client area

@@ -7,15 +7,6 @@
 
 namespace vv::info {
 
-QFont designFont(const char* family, double points, bool bold)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setStyleHint(QString::fromLatin1(family).startsWith(QLatin1String("Times")) ? QFont::Serif : QFont::SansSerif);
-    f.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
-    f.setBold(bold);
-    return f;
-}
-
 QPixmap infoArt(const QString& name)
 {
     return QPixmap(QStringLiteral(":/splash/%1.png").arg(name));

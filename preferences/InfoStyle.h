@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers the information windows share: the design's fonts and colours, and their artwork.
+#include "DesignFont.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -9,10 +11,6 @@ class QLabel;
 class QWidget;
 
 namespace vv::info {
-
-// A design font: points at 96 dots per inch, sized in pixels so a wider stand-in font keeps the
-// design's line height.
-QFont designFont(const char* family, double points, bool bold = false);
 
 // A colour written &H00BBGGRR.
 inline QColor bgrColour(unsigned bgr)

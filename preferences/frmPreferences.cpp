@@ -1,5 +1,7 @@
 #include "frmPreferences.h"
 
+#include "DesignFont.h"
+
 #include "MenuBackground.h"
 #include "Options.h"
 #include "OptionsControls.h"
@@ -89,15 +91,6 @@ const char* const kIconLabels[kFileTypeCount] = {
     "Windows Meta-files",
     "Word Perfect Graphics - Bitmap WPG files only",
 };
-
-// The design's fonts at 96 dots per inch, in pixels, so the wider stand-ins keep its heights.
-QFont designFont(const char* family, double points)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
-    return f;
-}
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QRect& at)
 {

@@ -1,8 +1,8 @@
 #include "frmReport.h"
 
-#include "DesignFont.h"
+#include "StatisticsFonts.h"
 #include "ReportFiles.h"
-#include "ReportOpener.h"
+#include "platform/Launch.h"
 #include "Shared.h"
 #include "badges.h"
 
@@ -56,7 +56,7 @@ frmReport::frmReport()
                            | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Image File Information Report "));
-    setFont(stats::designFont("Arial", 9.75));
+    setFont(designFont("Arial", 9.75));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,7 +73,7 @@ frmReport::frmReport()
     grid_ = new stats::ReportGrid(this);
     Grid1 = new QTableView(this);
     Grid1->setModel(grid_);
-    Grid1->setFont(stats::designFont("Arial", 8.25));
+    Grid1->setFont(designFont("Arial", 8.25));
     Grid1->verticalHeader()->hide();
     // One line per row: the rows can then be laid out without measuring each one.
     Grid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -136,7 +136,7 @@ void frmReport::openReport(const QString& name)
     if (beforeOpen)
         beforeOpen();
     // The opener's answer is not used: a report it cannot open shows nothing.
-    stats::openDocument(QUrl::fromLocalFile(AppPath + name));
+    platform::openUrl(QUrl::fromLocalFile(AppPath + name));
 }
 
 void frmReport::mnuGenerateHTMLReport_Click()

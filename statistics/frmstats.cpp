@@ -1,7 +1,7 @@
 #include "frmstats.h"
 
 #include "Backgrounds.h"
-#include "DesignFont.h"
+#include "StatisticsFonts.h"
 #include "FieldReader.h"
 #include "Shared.h"
 #include "badges.h"
@@ -117,8 +117,8 @@ frmstats::frmstats()
     pal.setColor(QPalette::Window, kGrey);
     setPalette(pal);
 
-    const QFont heading = stats::designFont("MS Sans Serif", 12);
-    const QFont buttons = stats::designFont("Arial", 9);
+    const QFont heading = designFont("MS Sans Serif", 12);
+    const QFont buttons = designFont("Arial", 9);
 
     auto label = [this](const QString& text, const QColor& colour, int l, int t, int w, int h,
                         Qt::Alignment align = Qt::AlignCenter) {

@@ -5,7 +5,7 @@
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "ListBox.h"
-#include "ReportOpener.h"
+#include "platform/Launch.h"
 #include "Statistics.h"
 #include "StatisticsFixture.h"
 #include "frmReport.h"
@@ -45,7 +45,7 @@ struct StatisticsWindowTest : vvtest::StatisticsTest {
     }
     void TearDown() override
     {
-        stats::setDocumentOpener(nullptr);
+        platform::setOpenHandler(nullptr);
         platform::setMessageHandler(nullptr);
         frmReport::setModalRunner(nullptr);
         frmstats::setModalRunner(nullptr);
@@ -217,7 +217,7 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
     w->cmdScan_Click();
 
     QList<QUrl> opened;
-    stats::setDocumentOpener([&](const QUrl& url) { opened << url; return true; });
+    platform::setOpenHandler([&](const QUrl& url) { opened << url; return true; });
     int shown = 0;
     frmReport::setModalRunner([&](frmReport& r) {
         ++shown;

@@ -1,4 +1,5 @@
 // Starts the real program as a process, each run with its own temporary XDG folders.
+#include "UserFolders.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -15,13 +16,8 @@ struct Env {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     Env()
     {
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString dir = root.path() + QLatin1Char('/') + QString::fromLatin1(var);
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            env.insert(QString::fromLatin1(var), dir);
-        }
-        env.insert(QStringLiteral("HOME"), root.path());
+        for (const auto& [var, dir] : userFolders(root.path()))
+            env.insert(var, dir);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VISTREL_VIEW_SPLASH_MS"), QStringLiteral("0"));
     }

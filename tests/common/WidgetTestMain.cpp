@@ -1,4 +1,5 @@
 #include "Decode.h"
+#include "UserFolders.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,13 +12,8 @@ int main(int argc, char** argv)
     // Every test process gets its own folders: the user's real ones are never touched, and the
     // single-instance lock of one test never meets another's.
     QTemporaryDir home;
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(var, dir.toLocal8Bit());
-    }
-    qputenv("HOME", home.path().toLocal8Bit());
+    for (const auto& [var, dir] : userFolders(home.path()))
+        qputenv(var.toLatin1().constData(), QFile::encodeName(dir));
     // A test executable may ask for a screen of its own size (VV_TEST_SCREEN=WxH, set by one of
     // its static initialisers); the offscreen platform reads the size from a configuration file.
     QByteArray platform = "offscreen";

@@ -1,6 +1,7 @@
 // The tray icon, the main window's states and the full-screen show of a running program, under an
 // X server of the test's own with a window manager (openbox) and a tray host (trayer). Input
 // reaches the program as a user's would, through xdotool; what shows is read back from the server.
+#include "UserFolders.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -125,12 +126,8 @@ public:
     void startProgram(const QString& picture)
     {
         QProcessEnvironment e = env;
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString dir = home.path() + QLatin1Char('/') + QString::fromLatin1(var);
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            e.insert(QString::fromLatin1(var), dir);
-        }
+        for (const auto& [var, dir] : userFolders(home.path()))
+            e.insert(var, dir);
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         e.insert(QStringLiteral("VISTREL_VIEW_SPLASH_MS"), QStringLiteral("0"));
         program.setProcessEnvironment(e);

@@ -1,6 +1,7 @@
 // Settings changed in the options dialog survive File > Exit and a new start: the probe is the
 // program's own start-up, run as a process in its own temporary folders, with a script in place of
 // the user.
+#include "UserFolders.h"
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -18,13 +19,8 @@ struct ProgramRuns {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     ProgramRuns()
     {
-        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR"}) {
-            const QString dir = root.path() + QLatin1Char('/') + QString::fromLatin1(var);
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            env.insert(QString::fromLatin1(var), dir);
-        }
-        env.insert(QStringLiteral("HOME"), root.path());
+        for (const auto& [var, dir] : userFolders(root.path()))
+            env.insert(var, dir);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VISTREL_VIEW_SPLASH_MS"), QStringLiteral("0"));
     }

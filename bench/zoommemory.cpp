@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     const long afterDecode = peakKilobytes();
 
     vv::frmZoomView* v = vv::frmZoomView::instance();
-    v->Gvbox1->setPicture(decoded.image);
+    v->ZoomImage->setPicture(decoded.image);
     v->resize(width, height);
     v->show();
     v->Form_Activate();
@@ -78,14 +78,14 @@ int main(int argc, char** argv)
         return QMessageBox::Ok;
     });
     v->mnuZoomLevel_Click(item);
-    if (std::lround(v->Gvbox1->Zoom() * 100) != percent)
+    if (std::lround(v->ZoomImage->Zoom() * 100) != percent)
         return 1;
     QApplication::processEvents();
 
     // A raster of 12 x 12 places over the whole scroll range, then 100 arrow-key steps each way.
     QElapsedTimer t;
     t.start();
-    vv::ImageEngine* g = v->Gvbox1;
+    vv::ImageEngine* g = v->ZoomImage;
     int paints = 0;
     for (int row = 0; row <= 11; ++row) {
         for (int column = 0; column <= 11; ++column) {
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     g->setScrollY(0);
     for (int key : {39, 40}) {
         for (int i = 0; i < 100; ++i) {
-            v->Gvbox1_KeyDown(key, 0);
+            v->ZoomImage_KeyDown(key, 0);
             g->repaint();
             ++paints;
         }

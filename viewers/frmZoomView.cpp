@@ -64,12 +64,12 @@ frmZoomView::frmZoomView()
     client = new QWidget(this);
     setCentralWidget(client);
 
-    Gvbox1 = new ImageEngine(client);
-    QPalette black = Gvbox1->palette();
+    ZoomImage = new ImageEngine(client);
+    QPalette black = ZoomImage->palette();
     black.setColor(QPalette::Window, Qt::black);
-    Gvbox1->setPalette(black);
-    connect(Gvbox1, &ImageEngine::KeyDown, this, &frmZoomView::Gvbox1_KeyDown);
-    connect(Gvbox1, &ImageEngine::MouseMove, this, &frmZoomView::Gvbox1_MouseMove);
+    ZoomImage->setPalette(black);
+    connect(ZoomImage, &ImageEngine::KeyDown, this, &frmZoomView::ZoomImage_KeyDown);
+    connect(ZoomImage, &ImageEngine::MouseMove, this, &frmZoomView::ZoomImage_MouseMove);
 
     Picture1 = new QLabel(client);
     Picture1->hide();
@@ -170,8 +170,8 @@ void frmZoomView::Form_Activate()
 {
     setWindowIcon(appIcon());
     layoutControls();
-    Gvbox1->setZoom(1.0);
-    Gvbox1->setFocus();
+    ZoomImage->setZoom(1.0);
+    ZoomImage->setFocus();
     ZoomFileName = CurrentFile;
     ShowImageNailInfo(ZoomFileName);
 }
@@ -202,17 +202,17 @@ void frmZoomView::layoutControls()
     tlbZoom->setGeometry(0, 0, w, barHeight);
     StatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
     const int top = tlbZoom->isHidden() ? 0 : barHeight;
-    Gvbox1->setGeometry(0, top, w, std::max(0, h - statusHeight - top));
+    ZoomImage->setGeometry(0, top, w, std::max(0, h - statusHeight - top));
 }
 
 void frmZoomView::mnuZoomLevel_Click(int index)
 {
     if (index < 1 || index > kZoomSteps)
         return;
-    const double remembered = Gvbox1->Zoom();
-    if (!Gvbox1->setZoom(stepFactor(index))) {
+    const double remembered = ZoomImage->Zoom();
+    if (!ZoomImage->setZoom(stepFactor(index))) {
         platform::messageBox(this, {tooLargeMessage(remembered, index), QMessageBox::NoIcon, QMessageBox::Ok});
-        Gvbox1->setZoom(remembered);
+        ZoomImage->setZoom(remembered);
         return;
     }
     for (int i = 1; i <= kZoomSteps; ++i)
@@ -258,36 +258,36 @@ void frmZoomView::mnuPictureCloseViewer_Click()
 void frmZoomView::cmdZoomDown_Click()
 {
     // The cover shows the last frame while the control draws the next one.
-    Picture1->setGeometry(Gvbox1->geometry());
-    Picture1->setPixmap(Gvbox1->grab());
+    Picture1->setGeometry(ZoomImage->geometry());
+    Picture1->setPixmap(ZoomImage->grab());
     Picture1->show();
     Picture1->raise();
     // The counter runs in single precision, so from 10 it stops near 1.0099, as designed.
-    for (float counter = float(Gvbox1->Zoom()); counter >= 1.0f; counter -= 0.01f) {
-        Gvbox1->setZoom(counter);
-        Picture1->setPixmap(Gvbox1->grab());
-        StatusBar1->setPanelText(5, zoomPanel(Gvbox1->Zoom()));
+    for (float counter = float(ZoomImage->Zoom()); counter >= 1.0f; counter -= 0.01f) {
+        ZoomImage->setZoom(counter);
+        Picture1->setPixmap(ZoomImage->grab());
+        StatusBar1->setPanelText(5, zoomPanel(ZoomImage->Zoom()));
         Picture1->repaint();
         StatusBar1->repaint();
     }
     Picture1->hide();
 }
 
-void frmZoomView::Gvbox1_KeyDown(int keyCode, int)
+void frmZoomView::ZoomImage_KeyDown(int keyCode, int)
 {
-    const ScrollPosition to = scrolledByKey(keyCode, {Gvbox1->ScrollX(), Gvbox1->ScrollY()}, Gvbox1->ScrollMaxX(),
-                                            Gvbox1->ScrollMaxY());
-    if (to.x != Gvbox1->ScrollX())
-        Gvbox1->setScrollX(to.x);
-    if (to.y != Gvbox1->ScrollY())
-        Gvbox1->setScrollY(to.y);
+    const ScrollPosition to = scrolledByKey(keyCode, {ZoomImage->ScrollX(), ZoomImage->ScrollY()}, ZoomImage->ScrollMaxX(),
+                                            ZoomImage->ScrollMaxY());
+    if (to.x != ZoomImage->ScrollX())
+        ZoomImage->setScrollX(to.x);
+    if (to.y != ZoomImage->ScrollY())
+        ZoomImage->setScrollY(to.y);
 }
 
-void frmZoomView::Gvbox1_MouseMove(int, int, double x, double y)
+void frmZoomView::ZoomImage_MouseMove(int, int, double x, double y)
 {
     // One pixel query and two scroll reads: nothing is loaded or drawn here.
-    StatusBar1->setPanelText(2, colourPanel(Gvbox1->Point(x, y)));
-    StatusBar1->setPanelText(6, locationPanel(Gvbox1->ScrollX(), Gvbox1->ScrollY(), x, y));
+    StatusBar1->setPanelText(2, colourPanel(ZoomImage->Point(x, y)));
+    StatusBar1->setPanelText(6, locationPanel(ZoomImage->ScrollX(), ZoomImage->ScrollY(), x, y));
 }
 
 void frmZoomView::ShowImageNailInfo(const QString& path)
@@ -300,7 +300,7 @@ void frmZoomView::ShowImageNailInfo(const QString& path)
     // A name that is no readable file has no length: the panel then shows none.
     const QFileInfo file(path);
     StatusBar1->setPanelText(4, fileSizePanel(!path.isEmpty() && file.isFile() ? file.size() : 0));
-    StatusBar1->setPanelText(5, zoomPanel(Gvbox1->Zoom()));
+    StatusBar1->setPanelText(5, zoomPanel(ZoomImage->Zoom()));
 }
 
 void frmZoomView::closeEvent(QCloseEvent* e)

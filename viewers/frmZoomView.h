@@ -1,6 +1,6 @@
 #pragma once
 // frmZoomView: the full-screen zoom viewer. A maximised, modal window that shows the main view's
-// picture in its own engine instance (Gvbox1) at sixteen zoom steps, scrolls with the arrow keys
+// picture in its own engine instance (ZoomImage) at sixteen zoom steps, scrolls with the arrow keys
 // and reads out the colour and position under the mouse.
 #include "ZoomSteps.h"
 
@@ -38,8 +38,8 @@ public:
     void mnuViewFullScreen_Click();
     void mnuPictureCloseViewer_Click();
     void cmdZoomDown_Click();
-    void Gvbox1_KeyDown(int keyCode, int shift);
-    void Gvbox1_MouseMove(int button, int shift, double x, double y);
+    void ZoomImage_KeyDown(int keyCode, int shift);
+    void ZoomImage_MouseMove(int button, int shift, double x, double y);
     // Fills panels 3, 4 and 5 for a file: the shown picture's size and depth, the file's length,
     // the zoom.
     void ShowImageNailInfo(const QString& path);
@@ -52,7 +52,7 @@ public:
     // Controls.
     QWidget* client = nullptr;
     QToolBar* tlbZoom = nullptr;
-    ImageEngine* Gvbox1 = nullptr;
+    ImageEngine* ZoomImage = nullptr;
     QLabel* Picture1 = nullptr;         // the cover of the zoom-down animation
     QPushButton* cmdZoomDown = nullptr; // hidden, as designed
     PanelBar* StatusBar1 = nullptr;

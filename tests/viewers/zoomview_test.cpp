@@ -222,7 +222,7 @@ struct ZoomViewerTest : vvtest::ViewerTest {
     frmZoomView* shownViewer(QSize size = QSize(800, 600))
     {
         frmZoomView* v = frmZoomView::instance();
-        v->Gvbox1->setPicture(viewEngine()->editedFullPicture());
+        v->ZoomImage->setPicture(viewEngine()->editedFullPicture());
         v->resize(size);
         v->show();
         v->Form_Activate();
@@ -263,18 +263,18 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
                        EXPECT_TRUE(v->isModal());
                        EXPECT_EQ(v->windowTitle(), QStringLiteral("Morvane-Software Vistrel-View - Full Screen Zoom Viewer"));
                        // Every opening starts at 100 % with the mark at "100 %".
-                       EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 1.0);
+                       EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 1.0);
                        EXPECT_EQ(checkedItem(v), 4);
                        EXPECT_EQ(v->ZoomFileName, first);
-                       EXPECT_EQ(v->Gvbox1->heldPicture().size(), QSize(48, 64)); // turned, full size
+                       EXPECT_EQ(v->ZoomImage->heldPicture().size(), QSize(48, 64)); // turned, full size
                        EXPECT_EQ(v->StatusBar1->panelText(3), QStringLiteral("48 X 64 X 24"));
                        EXPECT_EQ(v->StatusBar1->panelText(4), fileSizePanel(QFileInfo(first).size()));
                        EXPECT_EQ(v->StatusBar1->panelText(5), QStringLiteral("Zoom= 100"));
                        EXPECT_EQ(v->StatusBar1->panelText(1), QStringLiteral("Current Image:"));
-                       EXPECT_EQ(v->focusWidget(), v->Gvbox1);
+                       EXPECT_EQ(v->focusWidget(), v->ZoomImage);
                        if (opening == 1) {
                            v->toolbarButton(12)->click();
-                           EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 5.0);
+                           EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 5.0);
                        }
                    },
                    [&] {
@@ -333,7 +333,7 @@ TEST_F(ZoomViewerTest, EveryWayToAStepMovesTheMark)
     };
     for (const Row& r : rows) {
         r.act();
-        EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), r.factor);
+        EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), r.factor);
         EXPECT_EQ(checkedItem(v), r.item);
         EXPECT_EQ(v->StatusBar1->panelText(5), QString::fromLatin1(r.panel));
     }
@@ -348,12 +348,12 @@ TEST_F(ZoomViewerTest, AStepPastTheSideLimitIsRefusedAndNothingMoves)
     showList({picture(QStringLiteral("long.png"), 3300, 8, Qt::gray)});
     frmZoomView* v = shownViewer();
     v->toolbarButton(10)->click();
-    ASSERT_DOUBLE_EQ(v->Gvbox1->Zoom(), 3.0);
+    ASSERT_DOUBLE_EQ(v->ZoomImage->Zoom(), 3.0);
     v->toolbarButton(17)->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("Zoom level is too large!  Remaining at 300% zoom.  "
                                           "Please try a zoom setting lower than 1,000 %."));
-    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 3.0);
+    EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 3.0);
     EXPECT_EQ(checkedItem(v), 9);
     EXPECT_EQ(v->StatusBar1->panelText(5), QStringLiteral("Zoom= 300"));
     // The menu item says the same; the largest step within the limit is taken.
@@ -361,7 +361,7 @@ TEST_F(ZoomViewerTest, AStepPastTheSideLimitIsRefusedAndNothingMoves)
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(checkedItem(v), 9);
     v->mnuZoomLevel[15]->trigger();
-    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 9.0);
+    EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 9.0);
     EXPECT_EQ(messages.size(), 2);
 }
 
@@ -370,7 +370,7 @@ TEST_F(ZoomViewerTest, ArrowKeysScrollUpToTheEdges)
     showList({picture(QStringLiteral("wide.png"), pattern(400, 300))});
     frmZoomView* v = shownViewer();
     v->mnuZoomLevel[9]->trigger(); // 300 %: 1200 x 900 shown
-    ImageEngine* g = v->Gvbox1;
+    ImageEngine* g = v->ZoomImage;
     const int maxX = g->ScrollMaxX(), maxY = g->ScrollMaxY();
     ASSERT_EQ(maxX, 1200 - g->width());
     ASSERT_EQ(maxY, 900 - g->height());
@@ -408,21 +408,21 @@ TEST_F(ZoomViewerTest, ReadOutNamesTheColourAndPlaceUnderTheMouse)
     showList({picture(QStringLiteral("dots.png"), img)});
     frmZoomView* v = shownViewer();
     v->mnuZoomLevel[9]->trigger(); // 300 %
-    v->Gvbox1->setScrollX(20);
-    v->Gvbox1->setScrollY(10);
-    ASSERT_EQ(v->Gvbox1->ScrollX(), 20);
-    ASSERT_EQ(v->Gvbox1->ScrollY(), 10);
+    v->ZoomImage->setScrollX(20);
+    v->ZoomImage->setScrollY(10);
+    ASSERT_EQ(v->ZoomImage->ScrollX(), 20);
+    ASSERT_EQ(v->ZoomImage->ScrollY(), 10);
     // Shown pixels (150..152, 120..122) are picture pixel (50, 40).
-    moveMouse(v->Gvbox1, QPointF(130, 110));
+    moveMouse(v->ZoomImage, QPointF(130, 110));
     EXPECT_EQ(v->StatusBar1->panelText(2), QStringLiteral("Color: 0080FF RGB=255,128,000"));
     EXPECT_EQ(v->StatusBar1->panelText(6), QStringLiteral("Location: 150 X 120"));
-    moveMouse(v->Gvbox1, QPointF(132.5, 111));
+    moveMouse(v->ZoomImage, QPointF(132.5, 111));
     EXPECT_EQ(v->StatusBar1->panelText(2), QStringLiteral("Color: 0080FF RGB=255,128,000"));
     EXPECT_EQ(v->StatusBar1->panelText(6), QStringLiteral("Location: 152.5 X 121"));
-    moveMouse(v->Gvbox1, QPointF(133, 110));
+    moveMouse(v->ZoomImage, QPointF(133, 110));
     EXPECT_EQ(v->StatusBar1->panelText(2), QStringLiteral("Color: FF0000 RGB=000,000,255"));
     // What is drawn there is what the read-out names.
-    const QImage shown = v->Gvbox1->grab().toImage();
+    const QImage shown = v->ZoomImage->grab().toImage();
     EXPECT_EQ(shown.pixel(130, 110) & 0xFFFFFF, qRgb(255, 128, 0) & 0xFFFFFF);
     EXPECT_EQ(shown.pixel(135, 112) & 0xFFFFFF, qRgb(0, 0, 255) & 0xFFFFFF);
     EXPECT_EQ(shown.pixel(136, 112) & 0xFFFFFF, qRgb(255, 255, 255) & 0xFFFFFF);
@@ -434,18 +434,18 @@ TEST_F(ZoomViewerTest, HidingTheToolbarMovesThePictureToTheTop)
     frmZoomView* v = shownViewer();
     const int below = v->tlbZoom->height();
     ASSERT_GT(below, 0);
-    EXPECT_EQ(v->Gvbox1->y(), below);
+    EXPECT_EQ(v->ZoomImage->y(), below);
     EXPECT_TRUE(v->mnuZoomToolbar->isChecked());
     v->mnuZoomToolbar->trigger();
     EXPECT_TRUE(v->tlbZoom->isHidden());
     EXPECT_FALSE(v->mnuZoomToolbar->isChecked());
-    EXPECT_EQ(v->Gvbox1->y(), 0);
-    EXPECT_EQ(v->Gvbox1->height(), v->client->height() - v->StatusBar1->height());
+    EXPECT_EQ(v->ZoomImage->y(), 0);
+    EXPECT_EQ(v->ZoomImage->height(), v->client->height() - v->StatusBar1->height());
     QTest::keyClick(v, Qt::Key_T, Qt::ControlModifier);
     EXPECT_FALSE(v->tlbZoom->isHidden());
     EXPECT_TRUE(v->mnuZoomToolbar->isChecked());
-    EXPECT_EQ(v->Gvbox1->y(), below);
-    EXPECT_EQ(v->Gvbox1->height(), v->client->height() - v->StatusBar1->height() - below);
+    EXPECT_EQ(v->ZoomImage->y(), below);
+    EXPECT_EQ(v->ZoomImage->height(), v->client->height() - v->StatusBar1->height() - below);
 }
 
 TEST_F(ZoomViewerTest, FileSizePanelForEmptyAndVanishedFiles)
@@ -461,7 +461,7 @@ TEST_F(ZoomViewerTest, FileSizePanelForEmptyAndVanishedFiles)
     EXPECT_EQ(v->StatusBar1->panelText(4), QStringLiteral("File Size: "));
     // The viewer still zooms and scrolls.
     v->mnuZoomLevel[11]->trigger();
-    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 5.0);
+    EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 5.0);
 }
 
 TEST_F(ZoomViewerTest, FullScreenToggleHidesCaptionAndMenus)
@@ -489,16 +489,16 @@ TEST_F(ZoomViewerTest, ZoomDownAnimationStepsInHundredthsToAbout100)
     frmZoomView* v = shownViewer();
     v->mnuZoomLevel[8]->trigger(); // 200 %
     int steps = 0;
-    QObject::connect(v->Gvbox1, &ImageEngine::Change, v, [&] { ++steps; });
+    QObject::connect(v->ZoomImage, &ImageEngine::Change, v, [&] { ++steps; });
     v->cmdZoomDown_Click();
     EXPECT_EQ(steps, 101);
-    EXPECT_GE(v->Gvbox1->Zoom(), 1.0);
-    EXPECT_LT(v->Gvbox1->Zoom(), 1.01);
+    EXPECT_GE(v->ZoomImage->Zoom(), 1.0);
+    EXPECT_LT(v->ZoomImage->Zoom(), 1.01);
     EXPECT_EQ(v->StatusBar1->panelText(5), QStringLiteral("Zoom= 100"));
     EXPECT_FALSE(v->Picture1->isVisible());
     v->mnuZoomLevel[2]->trigger(); // below 1: no step runs
     steps = 0;
     v->cmdZoomDown_Click();
     EXPECT_EQ(steps, 0);
-    EXPECT_DOUBLE_EQ(v->Gvbox1->Zoom(), 0.5);
+    EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 0.5);
 }

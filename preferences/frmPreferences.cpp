@@ -16,6 +16,7 @@
 #include "badges.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,7 +37,6 @@ namespace vv {
 namespace {
 
 QPointer<frmPreferences> g_instance;
-frmPreferences::ModalRunner g_runner;
 Dekora2* g_main = nullptr;
 PreferenceValues* g_values = nullptr;
 ImageEngine* g_engine = nullptr;
@@ -197,11 +197,6 @@ void frmPreferences::unload()
         g_instance->hide();
         delete g_instance.data();
     }
-}
-
-void frmPreferences::setModalRunner(ModalRunner runner)
-{
-    g_runner = std::move(runner);
 }
 
 frmPreferences::frmPreferences(Dekora2* main, PreferenceValues& values, ImageEngine* engine)
@@ -491,12 +486,8 @@ void frmPreferences::showModal()
 {
     showValues();
     Form_Activate();
-    if (g_runner) {
-        g_runner(*this);
-        hide();
-        return;
-    }
-    exec();
+    platform::ModalRunner<frmPreferences>::show(*this);
+    hide(); // a test's runner may leave it shown; the modal loop ends with it hidden already
 }
 
 void frmPreferences::cmdOK_Click()

@@ -2,9 +2,9 @@
 
 #include "Backgrounds.h"
 #include "InfoStyle.h"
-#include "ModalSeam.h"
 #include "badges.h"
 #include "platform/AppPaths.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -154,7 +154,7 @@ void ShowTipsAtStartup()
 {
     if (frmTip* tip = frmTip::instance()) {
         tip->setModal(true);
-        ModalSeam<frmTip>::run(*tip);
+        platform::ModalRunner<frmTip>::show(*tip);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "Toolbar.h"
 #include "frmPreferences.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "platform/FileDialog.h"
 
 #include <QAction>
@@ -62,7 +63,7 @@ struct OptionsTest : ::testing::Test {
     }
     void TearDown() override
     {
-        frmPreferences::setModalRunner(nullptr);
+        platform::ModalRunner<frmPreferences>::runner = nullptr;
         platform::setMessageHandler(nullptr);
         platform::setFileDialogHandler(nullptr);
     }
@@ -70,7 +71,7 @@ struct OptionsTest : ::testing::Test {
     // Opens the dialog on a page, as its openers do, and drives it while it is up.
     void open(int tab, const std::function<void(frmPreferences&)>& drive)
     {
-        frmPreferences::setModalRunner([&](frmPreferences& d) { drive(d); });
+        platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) { drive(d); };
         ShowPreferences(tab);
     }
     // The dialog, opened once and closed again (the controls keep what they show).
@@ -155,7 +156,7 @@ TEST_F(OptionsTest, EveryOpenerReachesItsPage)
         {"mnuOptionsSavingJPEGFileFormat", 3}, {"mnuOptionsAssociate", 4},    {"mnuOptionsToolbarSettings", 5},
     };
     int shownPage = -1;
-    frmPreferences::setModalRunner([&](frmPreferences& d) { shownPage = d.SSTab1->Tab(); });
+    platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) { shownPage = d.SSTab1->Tab(); };
     for (const auto& [name, page] : items) {
         shownPage = -1;
         frmPreferences::instance()->SSTab1->setTab(page == 0 ? 5 : 0);
@@ -170,10 +171,10 @@ TEST_F(OptionsTest, EveryOpenerReachesItsPage)
     EXPECT_EQ(shownPage, 0);
 
     // The directory dialog's button: page 0, and its file box follows the types chosen there.
-    frmPreferences::setModalRunner([&](frmPreferences& d) {
+    platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) {
         shownPage = d.SSTab1->Tab();
         d.cmdWebFormats->click();
-    });
+    };
     shownPage = -1;
     SelectPictureDirectoryForm::instance()->cmdSelectFileTypes->click();
     EXPECT_EQ(shownPage, 0);
@@ -639,7 +640,7 @@ TEST_F(OptionsTest, StatisticsButtonOpensTheStatisticsWindow)
 
 TEST_F(OptionsTest, OkOnlyHidesAndKeepsTheValues)
 {
-    frmPreferences::setModalRunner(nullptr);
+    platform::ModalRunner<frmPreferences>::runner = nullptr;
     frmPreferences* d = frmPreferences::instance();
     QTimer::singleShot(0, d, [&] {
         EXPECT_TRUE(d->isVisible());

@@ -1,9 +1,9 @@
 // Tips of the day: the tips file read from a given file, the random choice, the missing and empty
 // files, and the per-user switch "Show Tips at Startup".
-#include "ModalSeam.h"
 #include "TipsOfTheDay.h"
 #include "frmTip.h"
 #include "platform/AppPaths.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ struct TipWindowTest : ::testing::Test {
         frmTip::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QFile::remove(vv::platform::programFolder() + kTipsFileName);
-        ModalSeam<frmTip>::runner = nullptr;
+        vv::platform::ModalRunner<frmTip>::runner = nullptr;
     }
     static QString stored() { return QSettings().value(QStringLiteral("Options/Show Tips at Startup")).toString(); }
 };
@@ -142,7 +142,7 @@ TEST_F(TipWindowTest, TheSwitchDecidesTheStartupShowingAndTheHelpItemTurnsItOn)
 {
     placeTipsFile("a tip\r\n");
     int modal = 0;
-    ModalSeam<frmTip>::runner = [&modal](frmTip& tip) {
+    vv::platform::ModalRunner<frmTip>::runner = [&modal](frmTip& tip) {
         ++modal;
         EXPECT_TRUE(tip.isModal());
         // The user clears the tick: "0" is stored at once.

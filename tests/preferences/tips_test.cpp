@@ -1,5 +1,6 @@
 // Tips of the day: the tips file read from a given file, the random choice, the missing and empty
 // files, and the per-user switch "Show Tips at Startup".
+#include "FieldReader.h"
 #include "TipsOfTheDay.h"
 #include "frmTip.h"
 #include "platform/AppPaths.h"
@@ -65,7 +66,7 @@ TEST(TipLines, EachLineEndingEndsOneTip)
         {"caf\xc3\xa9\r\ncaf\xe9\r\n", {QStringLiteral("café"), QStringLiteral("café")}}, // UTF-8, else Latin-1
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tipLines(c.bytes), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(vv::FieldReader::decodeLines(c.bytes), c.lines) << c.bytes.toStdString();
 }
 
 TEST(TipsOfTheDay, ShowsARandomTipOfTheGivenFile)
@@ -206,7 +207,7 @@ TEST(ShippedTips, EveryLineIsATipAboutTheProgram)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n')); // CR LF line ends only
-    const QStringList tips = tipLines(bytes);
+    const QStringList tips = vv::FieldReader::decodeLines(bytes);
     EXPECT_GE(tips.size(), 20);
     for (const QString& tip : tips)
         EXPECT_FALSE(tip.trimmed().isEmpty());

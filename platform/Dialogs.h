@@ -33,6 +33,9 @@ QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& re
 // The window a message box asked for over `requested` stands over.
 QWidget* messageBoxParent(QWidget* requested);
 
+// Places a top-level window at the centre of the available area of the screen it will show on.
+void centreOnScreen(QWidget* window);
+
 // Tests install a handler that answers instead of showing anything; nullptr restores the boxes.
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
 void setMessageHandler(MessageHandler handler);

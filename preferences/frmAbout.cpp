@@ -163,7 +163,7 @@ void frmAbout::Form_Load()
     setWindowTitle(QStringLiteral("About ") + platform::appTitle());
     setWindowIcon(appIcon());
     image1_ = QPixmap::fromImage(frmBackgroundPicture());
-    centreOnScreen(this);
+    platform::centreOnScreen(this);
 }
 
 void frmAbout::cmdOK_Click()

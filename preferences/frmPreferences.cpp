@@ -29,7 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 
 namespace vv {
@@ -473,8 +472,7 @@ void frmPreferences::showValues()
 void frmPreferences::Form_Load()
 {
     setWindowIcon(main_ ? main_->windowIcon() : appIcon());
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    platform::centreOnScreen(this);
 }
 
 void frmPreferences::Form_Activate()

@@ -4,6 +4,7 @@
 #include "InfoStyle.h"
 #include "badges.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
 #include "platform/ModalRunner.h"
 
 #include <QCheckBox>
@@ -88,7 +89,7 @@ frmTip::frmTip()
     chkLoadTipsAtStartup->setChecked(false); // not ticked in the design
     connect(chkLoadTipsAtStartup, &QCheckBox::clicked, this, &frmTip::chkLoadTipsAtStartup_Click);
 
-    centreOnScreen(this);
+    platform::centreOnScreen(this);
 }
 
 bool frmTip::Form_Load()

@@ -5,6 +5,7 @@
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "DirectoryDialog.h"
+#include "DisplayList.h"
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
@@ -90,14 +91,7 @@ struct OptionsTest : ::testing::Test {
         return path;
     }
     // The display list holds the pictures and shows the first.
-    void fillDisplay(const QStringList& paths)
-    {
-        for (const QString& p : paths)
-            w->LstRight->addItem(p);
-        w->lblCount->setText(QString::number(w->LstRight->count()));
-        w->LstRight->setCurrentRow(0);
-        UpdateControlStates();
-    }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
     bool toolbarButtonShown(int n) const { return !w->Toolbar1->button(n)->isHidden(); }
 };
 

@@ -12,6 +12,8 @@ namespace vv::platform {
 QString appTitle();
 
 struct MessageRequest {
+    // Callers name only the first fields they need ({text, icon, buttons}); a constructor, where
+    // an aggregate would warn of every field left out.
     MessageRequest(QString text = {}, QMessageBox::Icon icon = QMessageBox::NoIcon,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok, QString title = {})
         : text(std::move(text)), icon(icon), buttons(buttons), title(std::move(title))

@@ -1,9 +1,12 @@
 #include "Backgrounds.h"
 
 #include "Dekora2.h"
+#include "Paths.h"
+#include "SettingsFile.h"
 #include "badges.h"
 #include "preferences/PreferenceValues.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 namespace vv {
@@ -39,6 +42,17 @@ const QImage& frmBackgroundPicture()
         return img;
     }();
     return picture;
+}
+
+QString menuBackgroundPath(const QString& appPath)
+{
+    return appPath + kMenuBackgroundFileName;
+}
+
+QImage loadMenuBackground(const QString& appPath)
+{
+    const QString path = menuBackgroundPath(appPath);
+    return FileExists(path) ? QImageReader(path).read() : QImage();
 }
 
 } // namespace vv

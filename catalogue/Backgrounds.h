@@ -3,6 +3,7 @@
 // shared background picture of the dialogs.
 #include <QImage>
 #include <QRgb>
+#include <QString>
 
 namespace vv {
 
@@ -14,5 +15,11 @@ QRgb gradientBandColour(int index, int c);
 void ApplyMenuColor(int index);
 // The picture every dialog shows behind its controls, 1024 x 674, made once.
 const QImage& frmBackgroundPicture();
+
+// The alternate background, stored as the bitmap kMenuBackgroundFileName in a program folder
+// (which ends in "/"): its path, and the picture itself, null when there is none or it cannot be
+// read.
+QString menuBackgroundPath(const QString& appPath);
+QImage loadMenuBackground(const QString& appPath);
 
 } // namespace vv

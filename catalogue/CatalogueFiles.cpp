@@ -16,7 +16,6 @@
 #include "platform/Yield.h"
 #include "preferences/PreferenceValues.h"
 
-#include <QImageReader>
 #include <QLabel>
 
 namespace vv {
@@ -102,9 +101,9 @@ void LoadSettings()
         w->Toolbar1->setButtonVisible(row + 1, values.List1[size_t(row)]);
     values.cmdMenuSelectEnabled = values.chkMenuAltBackground == 1;
     if (values.chkMenuAltBackground == 1) {
-        const QString picture = GetAppPath() + kMenuBackgroundFileName;
-        if (FileExists(picture))
-            w->setAlternateBackground(QImageReader(picture).read());
+        const QImage picture = loadMenuBackground(GetAppPath());
+        if (!picture.isNull())
+            w->setAlternateBackground(picture);
     }
     if (loaded.report.colorMnuApplied)
         ApplyMenuColor(loaded.values.ColorMNU);

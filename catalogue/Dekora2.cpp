@@ -35,6 +35,12 @@ namespace vv {
 namespace {
 Dekora2* g_main = nullptr;
 constexpr double kTwipsPerPixel = 15.0;
+// The resize rule's distances (twips) that the pane's room above the title band depends on too:
+// the title band's top above the window's bottom edge, what the two lists leave of the pane's
+// height (beside the selection list's heading), and the gap between the lists.
+constexpr double kTitleBandFromBottom = 1605;
+constexpr double kListsShortOfPane = 1170;
+constexpr double kGapBetweenLists = 930;
 
 int px(double twips)
 {
@@ -408,9 +414,10 @@ double Dekora2::paneHeightRoom(double outerHeightTwips) const
     // the left column, whose lists grow with the pane, past the title band and the client area.
     // The room is the pane height at which the column (selection list, gap, display list, Move
     // buttons) ends on the title band's top; one pixel is kept for the roundings to whole pixels.
-    const double titleTop = outerHeightTwips - 1605;
-    const double column = LstLeft->y() * kTwipsPerPixel - lblSelectionList->height() * kTwipsPerPixel - 1170 + 930
-                          + lblDisplayList->height() * kTwipsPerPixel + cmdUp->height() * kTwipsPerPixel;
+    const double titleTop = outerHeightTwips - kTitleBandFromBottom;
+    const double column = (LstLeft->y() - lblSelectionList->height() + lblDisplayList->height() + cmdUp->height())
+                              * kTwipsPerPixel
+                          - kListsShortOfPane + kGapBetweenLists;
     return titleTop - column - kTwipsPerPixel;
 }
 
@@ -432,8 +439,8 @@ void Dekora2::Form_Resize()
     const double paneLeft = Picture1->x() * kTwipsPerPixel;
     Picture1->resize(px(outerW - paneLeft - 240), Picture1->height());
     setHeight(Picture1, std::min(Picture1->width() * kTwipsPerPixel * 0.75, paneHeightRoom(outerH)));
-    setHeight(LstLeft, (height(Picture1) - height(lblSelectionList) - 1170) / 2);
-    setTop(lblDisplayList, top(LstLeft) + height(LstLeft) + 930);
+    setHeight(LstLeft, (height(Picture1) - height(lblSelectionList) - kListsShortOfPane) / 2);
+    setTop(lblDisplayList, top(LstLeft) + height(LstLeft) + kGapBetweenLists);
     setTop(LstRight, top(lblDisplayList) + height(lblDisplayList));
     setHeight(LstRight, height(LstLeft));
     setTop(cmdUp, top(LstRight) + height(LstRight));
@@ -446,7 +453,7 @@ void Dekora2::Form_Resize()
     setTop(lblCount, top(lblCountLabel) + 255);
     setTop(lblItemUseLabel, top(lblCount) + 285);
     setTop(CurrentPicture, top(lblItemUseLabel) + 260);
-    setTop(txtPrgTitle, outerH - 1605);
+    setTop(txtPrgTitle, outerH - kTitleBandFromBottom);
 
     // The bars follow the client width by their alignment.
     Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->height());

@@ -22,22 +22,29 @@ QString FieldReader::decodeLine(QByteArrayView bytes)
     return text;
 }
 
-FieldReader::FieldReader(const QByteArray& bytes)
+QStringList FieldReader::decodeLines(QByteArrayView bytes)
 {
-    const char* data = bytes.constData();
+    QStringList lines;
+    const char* data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char c = data[i];
         if (c != '\n' && c != '\r')
             continue;
-        lines_.append(decodeLine(QByteArrayView(data + start, i - start)));
+        lines.append(decodeLine(QByteArrayView(data + start, i - start)));
         if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        lines_.append(decodeLine(QByteArrayView(data + start, size - start)));
+        lines.append(decodeLine(QByteArrayView(data + start, size - start)));
+    return lines;
+}
+
+FieldReader::FieldReader(const QByteArray& bytes)
+    : lines_(decodeLines(bytes))
+{
     if (!lines_.isEmpty() && lines_.first().startsWith(QChar(0xFEFF)))
         lines_.first().remove(0, 1);
 }

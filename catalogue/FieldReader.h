@@ -35,6 +35,9 @@ public:
     // The decoding rule on its own: one line's bytes as UTF-8, or Latin-1 when they are not
     // valid UTF-8.
     static QString decodeLine(QByteArrayView bytes);
+    // The lines of a text, each decoded by that rule: CR LF, LF or a lone CR end a line, and the
+    // end of the text after a line end adds no line. A byte-order mark stays where it is.
+    static QStringList decodeLines(QByteArrayView bytes);
 
 private:
     QStringList lines_;

@@ -119,7 +119,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
     }
     showMaximized();
     // The help file is an asset: the item shows when the file its command opens is there.
-    menus.setVisible(QStringLiteral("mnuHelpHelp"), !platform::findAsset(QStringLiteral("Vistrel-View100.chm")).isEmpty());
+    menus.setVisible(QStringLiteral("mnuHelpHelp"), !info::helpFile().isEmpty());
     platform::yieldToEvents();
 
     // The splash's minimum time, without a busy loop: events keep running meanwhile.

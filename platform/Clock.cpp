@@ -39,7 +39,8 @@ bool waitWithEventsUntil(qint64 deadlineMs)
             return true;
         QEventLoop wait;
         QTimer::singleShot(std::chrono::milliseconds(remaining), Qt::PreciseTimer, &wait, [&wait] { wait.exit(0); });
-        // An application that is ending makes every event loop return at once, with -1.
+        // An ending application ends the running loop with its exit code, and every loop started
+        // after that at once with -1.
         if (wait.exec() != 0)
             return false;
     }

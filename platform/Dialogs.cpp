@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace vv::platform {
 
@@ -53,6 +54,16 @@ QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& re
     if (keptOnTop(asked.parent ? asked.parent->window() : nullptr))
         box.setWindowFlag(Qt::WindowStaysOnTopHint); // in the same layer as the window it stands over
     return QMessageBox::StandardButton(box.exec());
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    QRect r = window->frameGeometry();
+    r.moveCenter(s->availableGeometry().center());
+    window->move(r.topLeft());
 }
 
 } // namespace vv::platform

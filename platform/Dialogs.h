@@ -12,6 +12,8 @@ namespace vv::platform {
 QString appTitle();
 
 struct MessageRequest {
+    // Callers name only the first fields they need ({text, icon, buttons}); a constructor, where
+    // an aggregate would warn of every field left out.
     MessageRequest(QString text = {}, QMessageBox::Icon icon = QMessageBox::NoIcon,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok, QString title = {})
         : text(std::move(text)), icon(icon), buttons(buttons), title(std::move(title))
@@ -32,6 +34,9 @@ QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& re
 
 // The window a message box asked for over `requested` stands over.
 QWidget* messageBoxParent(QWidget* requested);
+
+// Places a top-level window at the centre of the available area of the screen it will show on.
+void centreOnScreen(QWidget* window);
 
 // Tests install a handler that answers instead of showing anything; nullptr restores the boxes.
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;

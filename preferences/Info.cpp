@@ -7,7 +7,6 @@
 #include "frmBrowser.h"
 #include "frmSplash.h"
 #include "frmTip.h"
-#include "platform/AppPaths.h"
 #include "platform/Launch.h"
 
 #include <QPushButton>
@@ -15,14 +14,9 @@
 
 namespace vv {
 
-namespace {
-const QString kHelpFileName = QStringLiteral("Vistrel-View100.chm");
-} // namespace
-
 bool mnuHelpHelp_Click()
 {
-    // The same file whose presence shows the item: the first asset folder that holds it.
-    const QString file = platform::findAsset(kHelpFileName);
+    const QString file = info::helpFile();
     if (file.isEmpty())
         return false;
     // The CHM viewer the set-up installs asks the desktop's MIME registry what a ".htm" page is;

@@ -1,7 +1,10 @@
 #pragma once
 // What the main window's start-up asks of the information windows (splash screen, tips of the
-// day). The catalogue does not link them: it calls these, and installInfo() (Info.h) fills them.
-// Unset, each does nothing. Header only, so including it links nothing.
+// day, help file). The catalogue does not link them: it calls these, and installInfo() (Info.h)
+// fills them. Unset, each does nothing. Header only, so including it links nothing of theirs.
+#include "platform/AppPaths.h"
+
+#include <QString>
 #include <functional>
 
 namespace vv::info {
@@ -20,5 +23,12 @@ inline void callShowStartupSplash() { if (showStartupSplash) showStartupSplash()
 inline void callFocusStartupSplash() { if (focusStartupSplash) focusStartupSplash(); }
 inline void callEndStartupSplash() { if (endStartupSplash) endStartupSplash(); }
 inline void callShowStartupTips() { if (showStartupTips) showStartupTips(); }
+
+// The help file: the first asset folder that holds it, empty when none does. The start-up shows
+// the Help item when there is one, and the item opens that very file.
+inline QString helpFile()
+{
+    return platform::findAsset(QStringLiteral("Vistrel-View100.chm"));
+}
 
 } // namespace vv::info

@@ -1,9 +1,6 @@
 #include "InfoStyle.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
-#include <cmath>
 
 namespace vv::info {
 
@@ -24,16 +21,6 @@ QLabel* styledLabel(QWidget* parent, const QString& text, const QFont& font, QCo
         pal.setColor(QPalette::Window, background);
     l->setPalette(pal);
     return l;
-}
-
-void centreOnScreen(QWidget* window)
-{
-    const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!s)
-        return;
-    QRect r = window->frameGeometry();
-    r.moveCenter(s->availableGeometry().center());
-    window->move(r.topLeft());
 }
 
 } // namespace vv::info

@@ -24,7 +24,4 @@ QPixmap infoArt(const QString& name);
 // A plain-text label with the given colours and font.
 QLabel* styledLabel(QWidget* parent, const QString& text, const QFont& font, QColor text_colour, QColor background);
 
-// Places a top-level window at the centre of the screen it will show on.
-void centreOnScreen(QWidget* window);
-
 } // namespace vv::info

@@ -1,8 +1,6 @@
 #include "MenuBackground.h"
 
 #include "catalogue/FieldReader.h"
-#include "catalogue/Paths.h"
-#include "catalogue/SettingsFile.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -12,16 +10,6 @@
 namespace vv {
 
 namespace {
-
-QImage readPicture(const QString& path, QString* reason)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage picture = reader.read();
-    if (picture.isNull() && reason)
-        *reason = reader.errorString();
-    return picture;
-}
 
 // A bitmap keeps no transparency: transparent parts become white, as on a page.
 QImage opaque(const QImage& picture)
@@ -42,25 +30,15 @@ QString menuBackgroundFilter()
     return QStringLiteral("All Files (*.bmp,*.rle,*.jpg,*.gif) (*.bmp *.rle *.jpg *.gif)");
 }
 
-QString menuBackgroundPath(const QString& appPath)
-{
-    return appPath + kMenuBackgroundFileName;
-}
-
-QImage loadMenuBackground(const QString& appPath)
-{
-    const QString path = menuBackgroundPath(appPath);
-    return FileExists(path) ? readPicture(path, nullptr) : QImage();
-}
-
 MenuBackgroundResult storeMenuBackground(const QString& chosenPath, const QString& appPath)
 {
     MenuBackgroundResult result;
-    QString reason;
-    const QImage picture = readPicture(chosenPath, &reason);
+    QImageReader reader(chosenPath);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
     if (picture.isNull()) {
         result.message = QStringLiteral("The picture %1 could not be read: %2\n\nThe background stays as it was.")
-                             .arg(chosenPath, reason);
+                             .arg(chosenPath, reader.errorString());
         return result;
     }
     const QImage bitmap = opaque(picture);
@@ -75,6 +53,7 @@ MenuBackgroundResult storeMenuBackground(const QString& chosenPath, const QStrin
         return result;
     }
     // One rename replaces the old bitmap, so a failed write never leaves the folder without one.
+    QString reason;
     if (!saveFileAtomically(target, bytes, &reason)) {
         result.message = saveFailedMessage(target, reason) + QStringLiteral("\n\nThe background stays as it was.");
         return result;

@@ -1,6 +1,9 @@
 #pragma once
 // The main window's alternate background picture, kept as the bitmap "MenuVBgd.Bmp" in the program
-// folder so that it comes back at every start while the option is on.
+// folder so that it comes back at every start while the option is on (the start-up and the
+// dialog read it through loadMenuBackground).
+#include "catalogue/Backgrounds.h"
+
 #include <QImage>
 #include <QString>
 
@@ -8,12 +11,6 @@ namespace vv {
 
 // The filter of the picture chooser: the pictures the picture loader reads.
 QString menuBackgroundFilter();
-
-// The stored bitmap's path in a program folder (which ends in "/").
-QString menuBackgroundPath(const QString& appPath);
-
-// The stored picture, or a null picture when there is none (or it cannot be read).
-QImage loadMenuBackground(const QString& appPath);
 
 struct MenuBackgroundResult {
     bool stored = false;   // the bitmap holds the chosen picture now

@@ -20,20 +20,15 @@ bool queryStore(platform::RegRoot root, const QString& key, const QString& name,
     return k.open(root, key, platform::KeyQueryValue) && k.queryValue(name, type, data);
 }
 
-bool storeNamesTheTool()
-{
-    using platform::RegRoot;
-    return queryStore(RegRoot::LocalMachine, kSysInfoPathKey, kSysInfoPathValue, nullptr, nullptr)
-           || queryStore(RegRoot::LocalMachine, kSysInfoLocationKey, kSysInfoLocationValue, nullptr, nullptr);
-}
-
-// The store's answer, with its one built-in value.
+// The store's answer, with its one built-in value: the tool's path, where the store names no tool
+// in either place (the first place was just asked).
 bool readValue(platform::RegRoot root, const QString& key, const QString& name, unsigned* type, QByteArray* data)
 {
     if (queryStore(root, key, name, type, data))
         return true;
     if (root != platform::RegRoot::LocalMachine || key.compare(kSysInfoPathKey, Qt::CaseInsensitive) != 0
-        || name.compare(kSysInfoPathValue, Qt::CaseInsensitive) != 0 || storeNamesTheTool())
+        || name.compare(kSysInfoPathValue, Qt::CaseInsensitive) != 0
+        || queryStore(root, kSysInfoLocationKey, kSysInfoLocationValue, nullptr, nullptr))
         return false;
     const QString program = desktopSystemInfoProgram();
     if (program.isEmpty())

@@ -31,24 +31,6 @@ TipsOfTheDay::TipsOfTheDay()
     random = [generator] { return generator->generateDouble(); };
 }
 
-QStringList tipLines(const QByteArray& bytes)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << FieldReader::decodeLine(QByteArrayView(bytes).sliced(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines << FieldReader::decodeLine(QByteArrayView(bytes).sliced(start));
-    return lines;
-}
-
 bool TipsOfTheDay::LoadTips(const QString& sFile)
 {
     if (sFile.isEmpty() || !FileExists(sFile))
@@ -57,7 +39,8 @@ bool TipsOfTheDay::LoadTips(const QString& sFile)
     const std::optional<QByteArray> bytes = readFileBytes(sFile, kMaxTipsBytes);
     if (!bytes)
         return true;
-    TipList += tipLines(*bytes);
+    // One tip a line, blank lines included; each line UTF-8, or Latin-1 when it is not valid UTF-8.
+    TipList += FieldReader::decodeLines(*bytes);
     ShowRandomTip();
     return true;
 }

@@ -33,10 +33,6 @@ public:
     std::function<double()> random;
 };
 
-// The lines of a tips file: CR LF, LF or a lone CR end a line; the end of the file after a line
-// end adds no line. Each line is UTF-8, or Latin-1 when it is not valid UTF-8.
-QStringList tipLines(const QByteArray& bytes);
-
 // The switch as a number; 1 when it was never stored; empty when what is stored is not a number.
 std::optional<int> readShowTipsAtStartup();
 // Stores "1" or "0".

@@ -2,12 +2,12 @@
 
 #include "Backgrounds.h"
 #include "InfoStyle.h"
-#include "ModalSeam.h"
 #include "Site.h"
 #include "SystemInfo.h"
 #include "badges.h"
 #include "platform/Dialogs.h"
 #include "platform/Launch.h"
+#include "platform/ModalRunner.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -163,7 +163,7 @@ void frmAbout::Form_Load()
     setWindowTitle(QStringLiteral("About ") + platform::appTitle());
     setWindowIcon(appIcon());
     image1_ = QPixmap::fromImage(frmBackgroundPicture());
-    centreOnScreen(this);
+    platform::centreOnScreen(this);
 }
 
 void frmAbout::cmdOK_Click()
@@ -195,7 +195,7 @@ void frmAbout::paintEvent(QPaintEvent*)
 
 void ShowAboutBox()
 {
-    ModalSeam<frmAbout>::run(*frmAbout::instance());
+    platform::ModalRunner<frmAbout>::show(*frmAbout::instance());
 }
 
 } // namespace vv::info

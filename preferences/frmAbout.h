@@ -61,7 +61,7 @@ private:
     QPixmap image1_;
 };
 
-// Shows the about box modally (tests drive it through ModalSeam<frmAbout>).
+// Shows the about box modally (tests drive it through platform::ModalRunner<frmAbout>).
 void ShowAboutBox();
 
 } // namespace vv::info

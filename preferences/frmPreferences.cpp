@@ -16,6 +16,7 @@
 #include "badges.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,7 +29,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSlider>
 
 namespace vv {
@@ -36,7 +36,6 @@ namespace vv {
 namespace {
 
 QPointer<frmPreferences> g_instance;
-frmPreferences::ModalRunner g_runner;
 Dekora2* g_main = nullptr;
 PreferenceValues* g_values = nullptr;
 ImageEngine* g_engine = nullptr;
@@ -197,11 +196,6 @@ void frmPreferences::unload()
         g_instance->hide();
         delete g_instance.data();
     }
-}
-
-void frmPreferences::setModalRunner(ModalRunner runner)
-{
-    g_runner = std::move(runner);
 }
 
 frmPreferences::frmPreferences(Dekora2* main, PreferenceValues& values, ImageEngine* engine)
@@ -478,8 +472,7 @@ void frmPreferences::showValues()
 void frmPreferences::Form_Load()
 {
     setWindowIcon(main_ ? main_->windowIcon() : appIcon());
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    platform::centreOnScreen(this);
 }
 
 void frmPreferences::Form_Activate()
@@ -491,12 +484,8 @@ void frmPreferences::showModal()
 {
     showValues();
     Form_Activate();
-    if (g_runner) {
-        g_runner(*this);
-        hide();
-        return;
-    }
-    exec();
+    platform::ModalRunner<frmPreferences>::show(*this);
+    hide(); // a test's runner may leave it shown; the modal loop ends with it hidden already
 }
 
 void frmPreferences::cmdOK_Click()

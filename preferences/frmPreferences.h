@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -36,11 +35,9 @@ public:
     static void unload();
     static void setOwner(Dekora2* main, PreferenceValues* values, ImageEngine* engine);
 
-    // Shows the dialog modally on the page it is on. Tests install a runner that drives the
-    // window instead of the user (nullptr restores the modal loop).
+    // Shows the dialog modally on the page it is on (tests drive it through
+    // platform::ModalRunner<frmPreferences>).
     void showModal();
-    using ModalRunner = std::function<void(frmPreferences&)>;
-    static void setModalRunner(ModalRunner runner);
 
     PreferencesState state;
 

@@ -4,6 +4,7 @@
 #include "InfoStyle.h"
 #include "badges.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -105,7 +106,7 @@ frmSplash::frmSplash()
     connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
     Timer1->start(); // enabled in the design
 
-    centreOnScreen(this);
+    platform::centreOnScreen(this);
 }
 
 void frmSplash::Form_Load()

@@ -2,9 +2,10 @@
 
 #include "Backgrounds.h"
 #include "InfoStyle.h"
-#include "ModalSeam.h"
 #include "badges.h"
 #include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -88,7 +89,7 @@ frmTip::frmTip()
     chkLoadTipsAtStartup->setChecked(false); // not ticked in the design
     connect(chkLoadTipsAtStartup, &QCheckBox::clicked, this, &frmTip::chkLoadTipsAtStartup_Click);
 
-    centreOnScreen(this);
+    platform::centreOnScreen(this);
 }
 
 bool frmTip::Form_Load()
@@ -154,7 +155,7 @@ void ShowTipsAtStartup()
 {
     if (frmTip* tip = frmTip::instance()) {
         tip->setModal(true);
-        ModalSeam<frmTip>::run(*tip);
+        platform::ModalRunner<frmTip>::show(*tip);
     }
 }
 

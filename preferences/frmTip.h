@@ -50,7 +50,7 @@ private:
     QPixmap image1_;
 };
 
-// Start-up: the window, modal (tests drive it through ModalSeam<frmTip>); nothing shows when the
+// Start-up: the window, modal (tests drive it through platform::ModalRunner<frmTip>); nothing shows when the
 // tips are switched off.
 void ShowTipsAtStartup();
 // Help > "&Tip of the Day".

@@ -5,7 +5,7 @@
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
-#include "ModalRunner.h"
+#include "platform/ModalRunner.h"
 #include "Startup.h"
 #include "badges.h"
 #include "platform/Dialogs.h"
@@ -93,7 +93,7 @@ frmConvertFileType::frmConvertFileType()
 void frmConvertFileType::showModal()
 {
     centre(this);
-    ModalRunner<frmConvertFileType>::show(*this);
+    platform::ModalRunner<frmConvertFileType>::show(*this);
 }
 
 void frmConvertFileType::cmdConvert_Click()

@@ -5,7 +5,7 @@
 #include "EngineWindow.h"
 #include "FileProperties.h"
 #include "ListBox.h"
-#include "ModalRunner.h"
+#include "platform/ModalRunner.h"
 #include "badges.h"
 #include "platform/Yield.h"
 #include "Startup.h"
@@ -84,7 +84,7 @@ void frmFileProperties::showModal()
 {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    ModalRunner<frmFileProperties>::show(*this);
+    platform::ModalRunner<frmFileProperties>::show(*this);
 }
 
 void frmFileProperties::showEvent(QShowEvent* e)

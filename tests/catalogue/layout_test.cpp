@@ -218,7 +218,7 @@ TEST_F(LayoutTest, TheSelectedEntryIsScrolledIntoViewWhicheverWayItChanges)
 }
 
 #ifdef VV_LAYOUT_SIZE_TABLE
-// Window sizes, screen apart: 4:3 and taller windows keep the specified positions; wide and
+// Window sizes, screen apart: 4:3 and taller windows keep the design's positions; wide and
 // short ones keep the left column above the title band and everything in the client area.
 TEST_F(LayoutTest, EverySizeKeepsTheColumnAboveTheTitleBandAndFourThreeKeepsTheDesign)
 {
@@ -250,7 +250,7 @@ TEST_F(LayoutTest, EverySizeKeepsTheColumnAboveTheTitleBandAndFourThreeKeepsTheD
         const int px = 15; // twips a pixel
         auto twips = [&](int pixels) { return double(pixels * px); };
         auto pixels = [&](double t) { return int(std::lround(t / px)); };
-        // The specified rule, computed here from the design's constants.
+        // The design's resize rule, computed here from the design's constants.
         const double outerW = twips(w->client->width() + Dekora2::kFrameWidthPx);
         const double outerH = twips(w->client->height() + Dekora2::kFrameHeightPx);
         const int paneW = pixels(outerW - 4200 - 240);

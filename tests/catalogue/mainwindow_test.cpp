@@ -7,6 +7,7 @@
 #include "Clipboard.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
+#include "DisplayList.h"
 #include "ListBox.h"
 #include "MenuTable.h"
 #include "PictureDisplay.h"
@@ -74,14 +75,7 @@ struct MainWindowTest : ::testing::Test {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
     }
-    void fillDisplay(const QStringList& paths)
-    {
-        for (const QString& p : paths)
-            w->LstRight->addItem(p);
-        w->lblCount->setText(QString::number(w->LstRight->count()));
-        w->LstRight->setCurrentRow(0);
-        UpdateControlStates();
-    }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
 };
 
 } // namespace

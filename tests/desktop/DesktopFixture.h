@@ -4,6 +4,7 @@
 #include "Dekora2.h"
 #include "Desktop.h"
 #include "DesktopHooks.h"
+#include "DisplayList.h"
 #include "ListBox.h"
 #include "SlideShow.h"
 #include "platform/InputBox.h"
@@ -46,14 +47,7 @@ struct DesktopTest : ::testing::Test {
         fillDisplay(paths);
         return paths;
     }
-    void fillDisplay(const QStringList& paths)
-    {
-        for (const QString& p : paths)
-            w->LstRight->addItem(p);
-        w->lblCount->setText(QString::number(w->LstRight->count()));
-        w->LstRight->setCurrentRow(0);
-        vv::UpdateControlStates();
-    }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
     int currentRow() const { return w->LstRight->listIndex(); }
 
     QAction* item(const char* name) const { return w->menus.action(QString::fromLatin1(name)); }

@@ -3,7 +3,7 @@
 #include "Dekora2.h"
 #include "desktop/DesktopHooks.h"
 #include "Info.h"
-#include "ModalSeam.h"
+#include "platform/ModalRunner.h"
 #include "Site.h"
 #include "frmAbout.h"
 #include "platform/Launch.h"
@@ -35,7 +35,7 @@ struct AboutTest : ::testing::Test {
         frmAbout::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::setOpenHandler(nullptr);
-        info::ModalSeam<frmAbout>::runner = nullptr;
+        platform::ModalRunner<frmAbout>::runner = nullptr;
         QSettings().remove(QStringLiteral("Web"));
     }
     static void click(QWidget* w)
@@ -108,7 +108,7 @@ TEST_F(AboutTest, HelpAboutTheToolbarKeyAndTheTrayOpenItModally)
     Dekora2* main = Dekora2::instance();
     installInfo(main);
     int shown = 0;
-    info::ModalSeam<frmAbout>::runner = [&shown](frmAbout& about) {
+    platform::ModalRunner<frmAbout>::runner = [&shown](frmAbout& about) {
         ++shown;
         EXPECT_TRUE(about.isModal());
         about.cmdOK->click();

@@ -5,6 +5,7 @@
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "DirectoryDialog.h"
+#include "DisplayList.h"
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
@@ -20,6 +21,7 @@
 #include "Toolbar.h"
 #include "frmPreferences.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "platform/FileDialog.h"
 
 #include <QAction>
@@ -62,7 +64,7 @@ struct OptionsTest : ::testing::Test {
     }
     void TearDown() override
     {
-        frmPreferences::setModalRunner(nullptr);
+        platform::ModalRunner<frmPreferences>::runner = nullptr;
         platform::setMessageHandler(nullptr);
         platform::setFileDialogHandler(nullptr);
     }
@@ -70,7 +72,7 @@ struct OptionsTest : ::testing::Test {
     // Opens the dialog on a page, as its openers do, and drives it while it is up.
     void open(int tab, const std::function<void(frmPreferences&)>& drive)
     {
-        frmPreferences::setModalRunner([&](frmPreferences& d) { drive(d); });
+        platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) { drive(d); };
         ShowPreferences(tab);
     }
     // The dialog, opened once and closed again (the controls keep what they show).
@@ -89,14 +91,7 @@ struct OptionsTest : ::testing::Test {
         return path;
     }
     // The display list holds the pictures and shows the first.
-    void fillDisplay(const QStringList& paths)
-    {
-        for (const QString& p : paths)
-            w->LstRight->addItem(p);
-        w->lblCount->setText(QString::number(w->LstRight->count()));
-        w->LstRight->setCurrentRow(0);
-        UpdateControlStates();
-    }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
     bool toolbarButtonShown(int n) const { return !w->Toolbar1->button(n)->isHidden(); }
 };
 
@@ -155,7 +150,7 @@ TEST_F(OptionsTest, EveryOpenerReachesItsPage)
         {"mnuOptionsSavingJPEGFileFormat", 3}, {"mnuOptionsAssociate", 4},    {"mnuOptionsToolbarSettings", 5},
     };
     int shownPage = -1;
-    frmPreferences::setModalRunner([&](frmPreferences& d) { shownPage = d.SSTab1->Tab(); });
+    platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) { shownPage = d.SSTab1->Tab(); };
     for (const auto& [name, page] : items) {
         shownPage = -1;
         frmPreferences::instance()->SSTab1->setTab(page == 0 ? 5 : 0);
@@ -170,10 +165,10 @@ TEST_F(OptionsTest, EveryOpenerReachesItsPage)
     EXPECT_EQ(shownPage, 0);
 
     // The directory dialog's button: page 0, and its file box follows the types chosen there.
-    frmPreferences::setModalRunner([&](frmPreferences& d) {
+    platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) {
         shownPage = d.SSTab1->Tab();
         d.cmdWebFormats->click();
-    });
+    };
     shownPage = -1;
     SelectPictureDirectoryForm::instance()->cmdSelectFileTypes->click();
     EXPECT_EQ(shownPage, 0);
@@ -639,7 +634,7 @@ TEST_F(OptionsTest, StatisticsButtonOpensTheStatisticsWindow)
 
 TEST_F(OptionsTest, OkOnlyHidesAndKeepsTheValues)
 {
-    frmPreferences::setModalRunner(nullptr);
+    platform::ModalRunner<frmPreferences>::runner = nullptr;
     frmPreferences* d = frmPreferences::instance();
     QTimer::singleShot(0, d, [&] {
         EXPECT_TRUE(d->isVisible());

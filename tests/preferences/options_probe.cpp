@@ -14,6 +14,7 @@
 #include "Toolbar.h"
 #include "frmPreferences.h"
 #include "platform/FileDialog.h"
+#include "platform/ModalRunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,11 +149,11 @@ int main(int argc, char** argv)
         return platform::FileDialogAnswer{!picture.isEmpty(), picture, 1};
     });
     if (script == QLatin1String("change"))
-        frmPreferences::setModalRunner(changeSettings);
+        platform::ModalRunner<frmPreferences>::runner = changeSettings;
     else if (script == QLatin1String("background"))
-        frmPreferences::setModalRunner(chooseBackground);
+        platform::ModalRunner<frmPreferences>::runner = chooseBackground;
     else
-        frmPreferences::setModalRunner(report);
+        platform::ModalRunner<frmPreferences>::runner = report;
 
     if (!main->Form_Load(QString()))
         return 2;

@@ -3,7 +3,7 @@
 // follows the help file. One start per test process.
 #include "Dekora2.h"
 #include "Info.h"
-#include "ModalSeam.h"
+#include "platform/ModalRunner.h"
 #include "frmSplash.h"
 #include "frmTip.h"
 #include "platform/AppPaths.h"
@@ -33,7 +33,7 @@ TEST(StartupInfo, SplashDuringStartupThenTheTipsModally)
         closeHiddenDuringStartup = splashUpDuringStartup && !info::frmSplash::instance()->cmdClose->isVisible();
     });
     int tips = 0;
-    info::ModalSeam<info::frmTip>::runner = [&](info::frmTip& tip) {
+    platform::ModalRunner<info::frmTip>::runner = [&](info::frmTip& tip) {
         ++tips;
         EXPECT_TRUE(tip.isModal());
         ASSERT_TRUE(info::frmSplash::isLoaded());
@@ -48,6 +48,6 @@ TEST(StartupInfo, SplashDuringStartupThenTheTipsModally)
     EXPECT_FALSE(info::frmSplash::instance()->isVisible());
     EXPECT_TRUE(info::frmSplash::instance()->cmdClose->isVisibleTo(info::frmSplash::instance()));
     EXPECT_TRUE(main->menus.visible(QStringLiteral("mnuHelpHelp")));
-    info::ModalSeam<info::frmTip>::runner = nullptr;
+    platform::ModalRunner<info::frmTip>::runner = nullptr;
     QFile::remove(help);
 }

@@ -1,9 +1,10 @@
 // Tips of the day: the tips file read from a given file, the random choice, the missing and empty
 // files, and the per-user switch "Show Tips at Startup".
-#include "ModalSeam.h"
+#include "FieldReader.h"
 #include "TipsOfTheDay.h"
 #include "frmTip.h"
 #include "platform/AppPaths.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ struct TipWindowTest : ::testing::Test {
         frmTip::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QFile::remove(vv::platform::programFolder() + kTipsFileName);
-        ModalSeam<frmTip>::runner = nullptr;
+        vv::platform::ModalRunner<frmTip>::runner = nullptr;
     }
     static QString stored() { return QSettings().value(QStringLiteral("Options/Show Tips at Startup")).toString(); }
 };
@@ -65,7 +66,7 @@ TEST(TipLines, EachLineEndingEndsOneTip)
         {"caf\xc3\xa9\r\ncaf\xe9\r\n", {QStringLiteral("café"), QStringLiteral("café")}}, // UTF-8, else Latin-1
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tipLines(c.bytes), c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(vv::FieldReader::decodeLines(c.bytes), c.lines) << c.bytes.toStdString();
 }
 
 TEST(TipsOfTheDay, ShowsARandomTipOfTheGivenFile)
@@ -142,7 +143,7 @@ TEST_F(TipWindowTest, TheSwitchDecidesTheStartupShowingAndTheHelpItemTurnsItOn)
 {
     placeTipsFile("a tip\r\n");
     int modal = 0;
-    ModalSeam<frmTip>::runner = [&modal](frmTip& tip) {
+    vv::platform::ModalRunner<frmTip>::runner = [&modal](frmTip& tip) {
         ++modal;
         EXPECT_TRUE(tip.isModal());
         // The user clears the tick: "0" is stored at once.
@@ -206,7 +207,7 @@ TEST(ShippedTips, EveryLineIsATipAboutTheProgram)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n')); // CR LF line ends only
-    const QStringList tips = tipLines(bytes);
+    const QStringList tips = vv::FieldReader::decodeLines(bytes);
     EXPECT_GE(tips.size(), 20);
     for (const QString& tip : tips)
         EXPECT_FALSE(tip.trimmed().isEmpty());

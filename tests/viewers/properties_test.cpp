@@ -2,7 +2,7 @@
 // a file that is gone, and "UnAvailable" for whatever stays unknown.
 #include "FileProperties.h"
 #include "Paths.h"
-#include "ModalRunner.h"
+#include "platform/ModalRunner.h"
 #include "Startup.h"
 #include "ViewersFixture.h"
 #include "frmFileProperties.h"
@@ -165,7 +165,7 @@ TEST_F(PropertiesTest, WindowShowsTheSelectedEntryAndLeavesTheViewAlone)
     click("mnuEditRotate90");
     QString caption, width, colours;
     bool hadThumbnail = false;
-    ModalRunner<frmFileProperties>::runner = [&](frmFileProperties& d) {
+    platform::ModalRunner<frmFileProperties>::runner = [&](frmFileProperties& d) {
         d.Form_Activate();
         caption = d.windowTitle();
         width = d.lblFileInfo[2]->text();
@@ -174,7 +174,7 @@ TEST_F(PropertiesTest, WindowShowsTheSelectedEntryAndLeavesTheViewAlone)
         d.cmdClose->click();
     };
     w->menus.action(QStringLiteral("mnuFileProperties"))->trigger();
-    ModalRunner<frmFileProperties>::runner = nullptr;
+    platform::ModalRunner<frmFileProperties>::runner = nullptr;
     settle();
     EXPECT_EQ(caption, QStringLiteral("Morvane-Software Vistrel-View - File Properties"));
     EXPECT_EQ(width, QStringLiteral("80"));

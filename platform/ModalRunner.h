@@ -1,8 +1,9 @@
 #pragma once
-// Shows a dialog modally; tests install a runner that drives the dialog instead of a user.
+// Shows a window modally; tests install a runner that drives the window instead of a user
+// (nullptr restores the modal loop).
 #include <functional>
 
-namespace vv {
+namespace vv::platform {
 
 template <class Dialog>
 struct ModalRunner {
@@ -16,4 +17,4 @@ struct ModalRunner {
     }
 };
 
-} // namespace vv
+} // namespace vv::platform

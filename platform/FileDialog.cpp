@@ -1,6 +1,8 @@
 #include "FileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace vv::platform {
@@ -27,7 +29,9 @@ FileDialogAnswer showFileDialog(QWidget* parent, const FileDialogRequest& reques
 {
     if (handler())
         return handler()(request);
-    QFileDialog dialog(parent, request.title, lastFolder());
+    // A folder that is gone (or a Pictures folder the user never had) would be taken for a file
+    // name in the name box: such a dialog opens in the home folder.
+    QFileDialog dialog(parent, request.title, QFileInfo(lastFolder()).isDir() ? lastFolder() : QDir::homePath());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -4,6 +4,7 @@
 #include "StatisticsFonts.h"
 #include "FieldReader.h"
 #include "Shared.h"
+#include "Startup.h"
 #include "badges.h"
 #include "frmReport.h"
 #include "platform/Dialogs.h"
@@ -335,6 +336,10 @@ void frmstats::maybeYield()
         return;
     platform::yieldToEvents();
     sinceYield_.restart();
+    // The program ended meanwhile: the main window, which owns this one, is on its way out, so
+    // the scan finishes the entry in hand and yields no more.
+    if (exitRequested())
+        ScanInProgress = false;
 }
 
 void frmstats::ScanPictureFiles()

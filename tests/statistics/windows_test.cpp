@@ -8,6 +8,7 @@
 #include "platform/Launch.h"
 #include "Statistics.h"
 #include "StatisticsFixture.h"
+#include "Startup.h"
 #include "frmReport.h"
 #include "frmstats.h"
 #include "platform/Dialogs.h"
@@ -18,9 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace vv;
 
@@ -299,3 +304,38 @@ TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
 }
 
 } // namespace
+
+// The program ending while a scan runs (the tray's Exit reaches it at one of the scan's yields)
+// stops the scan after the entry in hand: it neither reads on through the list nor lets the
+// main window, which owns the statistics window, be deleted under it. The ending is for good, so
+// it happens in a child process of its own.
+TEST_F(StatisticsWindowTest, TheProgramEndingDuringAScanStopsItAfterTheEntryInHand)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // As the program has it: the statistics window belongs to the main window.
+            frmstats::unload();
+            processDeferredDeletes();
+            installStatistics(Dekora2::instance());
+            frmstats::setDisplayListSource([this] { return paths; });
+            frmstats* stats = frmstats::instance();
+            stats->setYieldSliceMs(0);
+            QObject::connect(stats->txtCurrentFile, &QLineEdit::textChanged, [](const QString& now) {
+                if (now == QStringLiteral(" 10"))
+                    QMetaObject::invokeMethod(qApp, [] { ExitProgram(); }, Qt::QueuedConnection);
+            });
+            const QPointer<frmstats> alive(stats);
+            int done = -1;
+            QMetaObject::invokeMethod(stats, [&] {
+                stats->cmdScan_Click();
+                done = alive && alive->job() ? alive->job()->scan().position() : -2;
+            }, Qt::QueuedConnection);
+            ShowStatisticsWindow();
+            std::fprintf(stderr, "scanned %d of %d\n", done, int(paths.size()));
+            const int code = done >= 10 && done <= 11 ? 0 : 1;
+            dir.remove(); // _Exit runs no destructors
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

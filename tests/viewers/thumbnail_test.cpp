@@ -3,6 +3,7 @@
 #include "PanelBar.h"
 #include "PictureDisplay.h"
 #include "Shared.h"
+#include "Startup.h"
 #include "ThumbnailPage.h"
 #include "frmThumbNail.h"
 
@@ -12,6 +13,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace vv;
 
@@ -331,4 +336,31 @@ TEST_F(ThumbnailTest, TitleBarCloseStopsARunningFill)
     EXPECT_FALSE(frmThumbNail::isLoaded());
     flushDeletes(); // the page waits for its running jobs; nothing reports to a closed viewer
     QTest::qWait(50);
+}
+
+// The program ending while a page fills (the tray's Exit, a session end) leaves no worker
+// behind: one would go on decoding while the process tears down what it uses. The run goes as
+// the program's own: the viewer opened from the application's event loop, the ending at its
+// first yield with the fill under way, then the process's exit. The ending is for good, so it
+// happens in a child process of its own.
+TEST_F(ThumbnailTest, TheProgramEndingDuringAFillLeavesNoWorkerBehind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QStringList paths = pictures(8, 2000, 1500);
+    EXPECT_EXIT(
+        {
+            showList(paths);
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [] {
+                if (frmThumbNail::isLoaded() && frmThumbNail::instance()->IsFilling())
+                    ExitProgram();
+            });
+            watch.start(0);
+            QTimer::singleShot(0, w, [this] { mnuPictureThumbNailViewer_Click(w); });
+            QCoreApplication::exec();
+            const bool working = frmThumbNail::isLoaded() && frmThumbNail::instance()->page.isWorking();
+            std::fprintf(stderr, "loaded %d, working %d\n", int(frmThumbNail::isLoaded()), int(working));
+            std::exit(working ? 1 : 0); // the process's own teardown, as after main()
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,7 @@
 #include "frmstats.h"
 
 #include "Backgrounds.h"
+#include "Decode.h"
 #include "StatisticsFonts.h"
 #include "FieldReader.h"
 #include "Shared.h"
@@ -276,10 +277,10 @@ void frmstats::paintEvent(QPaintEvent*)
         p.drawPixmap(0, 0, backdrop_);
 }
 
-ImageInfo frmstats::grabpicture(const QString& path) const
+ImageInfo frmstats::grabpicture(const QString& path)
 {
     // From the header alone: the counts need the stored size and depth, never the pixels.
-    return stats::headerMeasure()(path);
+    return measureFile(path);
 }
 
 void frmstats::cmdScan_Click()
@@ -349,7 +350,7 @@ void frmstats::ScanPictureFiles()
     setup.entries = g_displayList ? g_displayList() : QStringList();
     setup.options = stats::ScanOptions::fromPreferences(preferenceValues());
     setup.reportFolder = AppPath;
-    setup.measure = [this](const QString& path) { return grabpicture(path); };
+    setup.measure = &frmstats::grabpicture;
     setup.grid = [] { return frmReport::instance()->grid(); };
     setup.textWidth = stats::textWidthIn(font());
     job_.emplace(std::move(setup));

@@ -48,8 +48,9 @@ public:
     void cmdScan_Click();
     void cmdClose_Click();
     void cmdReport_Click();
-    // Measures one file from its header (nothing measured when it cannot be read).
-    ImageInfo grabpicture(const QString& path) const;
+    // Measures one file from its header (nothing measured when it cannot be read). The scan's
+    // readers call it on their own threads, so it touches no window.
+    static ImageInfo grabpicture(const QString& path);
 
     bool ScanInProgress = false;
     bool isScanning() const { return scanning_; }

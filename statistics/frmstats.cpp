@@ -236,7 +236,6 @@ frmstats::~frmstats()
 
 void frmstats::Form_Load()
 {
-    backdrop_ = QPixmap::fromImage(frmBackgroundPicture()); // Image1: the shared picture at its own size
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -273,8 +272,7 @@ void frmstats::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), kGrey);
-    if (!backdrop_.isNull())
-        p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, frmBackgroundPicture()); // Image1: the shared picture at its own size
 }
 
 ImageInfo frmstats::grabpicture(const QString& path)

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QPixmap>
 
 #include <functional>
 #include <optional>
@@ -106,7 +105,6 @@ private:
     void maybeYield();
     void requestUnload();
 
-    QPixmap backdrop_;
     std::optional<stats::StatisticsJob> job_;
     bool scanning_ = false;
     QElapsedTimer sinceYield_;

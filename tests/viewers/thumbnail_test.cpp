@@ -1,4 +1,4 @@
-#include "ViewerFixture.h"
+#include "ViewersFixture.h"
 
 #include "PanelBar.h"
 #include "PictureDisplay.h"
@@ -40,12 +40,12 @@ bool sameColour(QColor a, QColor b)
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
 }
 
-struct ThumbnailTest : vvtest::ViewerTest {
+struct ThumbnailTest : vvtest::ViewersTest {
     void TearDown() override
     {
         frmThumbNail::unload();
         flushDeletes();
-        ViewerTest::TearDown();
+        ViewersTest::TearDown();
     }
     // n pictures p1.png .. pn.png, each of its own colour.
     QStringList pictures(int n, int width = 40, int height = 30)
@@ -192,7 +192,7 @@ TEST_F(ThumbnailTest, FactsComeFromTheFileItself)
 TEST_F(ThumbnailTest, OpensAtTheSelectedEntryAndADoubleClickShowsAnother)
 {
     const QStringList paths = pictures(5);
-    showList(paths, 2);
+    show(paths, 2);
     ASSERT_EQ(CurrentFile, paths[2]);
     whileModal([&] { w->menus.action(QStringLiteral("mnuPictureThumbNailViewer"))->trigger(); },
                [&] {
@@ -280,7 +280,7 @@ TEST_F(ThumbnailTest, ClickingACellOrItsNameShowsItsFacts)
 TEST_F(ThumbnailTest, DuringAFillTheDoubleClickAndCloseWait)
 {
     const QStringList paths = pictures(12, 600, 400);
-    showList(paths);
+    show(paths);
     int selected = -1;
     frmThumbNail* v = shownViewer(paths, 0, QSize(600, 400), [&](int row) { selected = row; });
     ASSERT_TRUE(v->IsFilling());
@@ -349,7 +349,7 @@ TEST_F(ThumbnailTest, TheProgramEndingDuringAFillLeavesNoWorkerBehind)
     const QStringList paths = pictures(8, 2000, 1500);
     EXPECT_EXIT(
         {
-            showList(paths);
+            show(paths);
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [] {
                 if (frmThumbNail::isLoaded() && frmThumbNail::instance()->IsFilling())

@@ -9,6 +9,7 @@
 #include "badges.h"
 #include "frmReport.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "platform/Yield.h"
 #include "preferences/PreferenceValues.h"
 
@@ -29,7 +30,6 @@ namespace vv {
 namespace {
 
 frmstats* g_instance = nullptr;
-frmstats::ModalRunner g_runner;
 std::function<QStringList()> g_displayList;
 QPointer<QWidget> g_main;
 
@@ -100,11 +100,6 @@ void frmstats::setDisplayListSource(std::function<QStringList()> source)
 void frmstats::setMainWindow(QWidget* main)
 {
     g_main = main;
-}
-
-void frmstats::setModalRunner(ModalRunner runner)
-{
-    g_runner = std::move(runner);
 }
 
 frmstats::frmstats()
@@ -260,12 +255,9 @@ void frmstats::showModal()
         activateWindow();
         return;
     }
-    if (g_runner) {
-        Form_Activate();
-        g_runner(*this);
-        return;
-    }
-    exec();
+    // Activated before it shows, as a runner does not show it.
+    Form_Activate();
+    platform::ModalRunner<frmstats>::show(*this);
 }
 
 void frmstats::paintEvent(QPaintEvent*)

@@ -32,11 +32,8 @@ public:
     static void setDisplayListSource(std::function<QStringList()> source);
     static void setMainWindow(QWidget* main);
 
-    // Shows the window modally. Tests install a runner that drives the window instead of the
-    // user (nullptr restores the modal loop).
+    // Shows the window modally (tests drive it through platform::ModalRunner<frmstats>).
     void showModal();
-    using ModalRunner = std::function<void(frmstats&)>;
-    static void setModalRunner(ModalRunner runner);
 
     // How long the scan works between two yields to the event loop (0: at every yield point).
     void setYieldSliceMs(int ms) { sliceMs_ = ms; }

@@ -3,10 +3,10 @@
 #include "Backgrounds.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
-#include "ModalRunner.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
 #include "badges.h"
+#include "platform/ModalRunner.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -149,7 +149,7 @@ void AdjustDialog::showModal()
         move(s->availableGeometry().center() - rect().center());
     }
     // This dialog may be unloaded while it is shown (its close box): nothing of it is used after.
-    ModalRunner<AdjustDialog>::show(*this);
+    platform::ModalRunner<AdjustDialog>::show(*this);
 }
 
 void AdjustDialog::Form_Activate()

@@ -5,10 +5,10 @@
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
-#include "ModalRunner.h"
 #include "Startup.h"
 #include "badges.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "platform/Yield.h"
 
 #include <QCheckBox>
@@ -92,7 +92,7 @@ frmConvertFileType::frmConvertFileType()
 void frmConvertFileType::showModal()
 {
     centre(this);
-    ModalRunner<frmConvertFileType>::show(*this);
+    platform::ModalRunner<frmConvertFileType>::show(*this);
 }
 
 void frmConvertFileType::cmdConvert_Click()

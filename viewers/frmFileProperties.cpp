@@ -5,10 +5,10 @@
 #include "EngineWindow.h"
 #include "FileProperties.h"
 #include "ListBox.h"
-#include "ModalRunner.h"
-#include "badges.h"
-#include "platform/Yield.h"
 #include "Startup.h"
+#include "badges.h"
+#include "platform/ModalRunner.h"
+#include "platform/Yield.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -83,7 +83,7 @@ void frmFileProperties::showModal()
 {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    ModalRunner<frmFileProperties>::show(*this);
+    platform::ModalRunner<frmFileProperties>::show(*this);
 }
 
 void frmFileProperties::showEvent(QShowEvent* e)

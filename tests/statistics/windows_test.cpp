@@ -12,6 +12,7 @@
 #include "frmReport.h"
 #include "frmstats.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "preferences/PreferenceValues.h"
 
 #include <QAction>
@@ -52,8 +53,8 @@ struct StatisticsWindowTest : vvtest::StatisticsTest {
     {
         platform::setOpenHandler(nullptr);
         platform::setMessageHandler(nullptr);
-        frmReport::setModalRunner(nullptr);
-        frmstats::setModalRunner(nullptr);
+        platform::ModalRunner<frmReport>::runner = nullptr;
+        platform::ModalRunner<frmstats>::runner = nullptr;
     }
     // Clicks a button at the next yield of the running scan, once a box shows a text.
     void clickWhen(QLineEdit* box, const QString& text, QPushButton* button)
@@ -224,7 +225,7 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
     QList<QUrl> opened;
     platform::setOpenHandler([&](const QUrl& url) { opened << url; return true; });
     int shown = 0;
-    frmReport::setModalRunner([&](frmReport& r) {
+    platform::ModalRunner<frmReport>::runner = [&](frmReport& r) {
         ++shown;
         EXPECT_EQ(r.windowTitle(), QStringLiteral("Morvane-Software Vistrel-View - Image File Information Report "));
         EXPECT_EQ(r.grid()->rows(), 3);
@@ -238,7 +239,7 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
         menu[1]->trigger();
         menu[2]->trigger();
         menu[0]->trigger();
-    });
+    };
     w->cmdReport_Click();
     w->cmdReport_Click(); // the same rows again
     EXPECT_EQ(shown, 2);
@@ -248,7 +249,7 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
     EXPECT_TRUE(QFileInfo(opened[1].toLocalFile()).isFile());
 
     // The close box unloads the report window: the next scan starts a grid of its own rows.
-    frmReport::setModalRunner([](frmReport& r) { r.close(); });
+    platform::ModalRunner<frmReport>::runner = [](frmReport& r) { r.close(); };
     w->cmdReport_Click();
     EXPECT_FALSE(frmReport::isLoaded());
     processDeferredDeletes();
@@ -291,13 +292,13 @@ TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
     EXPECT_TRUE(item->isEnabled());
 
     int opened = 0;
-    frmstats::setModalRunner([&](frmstats& s) {
+    platform::ModalRunner<frmstats>::runner = [&](frmstats& s) {
         ++opened;
         s.cmdScan_Click();
         EXPECT_EQ(s.txtTotalFiles->text(), QStringLiteral(" 4"));
         EXPECT_EQ(s.windowIcon().cacheKey(), main->windowIcon().cacheKey());
         s.cmdClose_Click();
-    });
+    };
     item->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(frmstats::isLoaded());

@@ -2,10 +2,10 @@
 // between files, and the command with its two windows.
 #include "BatchConvert.h"
 #include "Decode.h"
-#include "ModalRunner.h"
 #include "Startup.h"
 #include "ViewersFixture.h"
 #include "frmConvert.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -72,7 +72,7 @@ struct BatchTest : ViewersTest {
     void SetUp() override
     {
         ViewersTest::SetUp();
-        ModalRunner<frmConvertFileType>::runner = [this](frmConvertFileType& d) {
+        platform::ModalRunner<frmConvertFileType>::runner = [this](frmConvertFileType& d) {
             ++typeDialogShown;
             if (chooseType)
                 chooseType(d);
@@ -82,7 +82,7 @@ struct BatchTest : ViewersTest {
     {
         for (const QString& f : readOnly)
             makeWritable(f);
-        ModalRunner<frmConvertFileType>::runner = nullptr;
+        platform::ModalRunner<frmConvertFileType>::runner = nullptr;
         frmConvertFileType::unload();
         ViewersTest::TearDown();
     }

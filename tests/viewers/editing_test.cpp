@@ -2,11 +2,11 @@
 // the same entry.
 #include "AdjustDialogs.h"
 #include "FlipRotate.h"
-#include "ModalRunner.h"
 #include "PixelOps.h"
-#include "StatusBar.h"
 #include "SixPixels.h"
+#include "StatusBar.h"
 #include "ViewersFixture.h"
+#include "platform/ModalRunner.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -22,14 +22,14 @@ struct EditingTest : ViewersTest {
     void SetUp() override
     {
         ViewersTest::SetUp();
-        ModalRunner<AdjustDialog>::runner = [this](AdjustDialog& d) {
+        platform::ModalRunner<AdjustDialog>::runner = [this](AdjustDialog& d) {
             if (inDialog)
                 inDialog(d);
         };
     }
     void TearDown() override
     {
-        ModalRunner<AdjustDialog>::runner = nullptr;
+        platform::ModalRunner<AdjustDialog>::runner = nullptr;
         frmAdjustColorBalance::unload();
         frmAdjustContrastandBrightness::unload();
         ViewersTest::TearDown();

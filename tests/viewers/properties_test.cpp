@@ -2,10 +2,10 @@
 // a file that is gone, and "UnAvailable" for whatever stays unknown.
 #include "FileProperties.h"
 #include "Paths.h"
-#include "ModalRunner.h"
 #include "Startup.h"
 #include "ViewersFixture.h"
 #include "frmFileProperties.h"
+#include "platform/ModalRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,7 +162,7 @@ TEST_F(PropertiesTest, WindowShowsTheSelectedEntryAndLeavesTheViewAlone)
     click("mnuEditRotate90");
     QString caption, width, colours;
     bool hadThumbnail = false;
-    ModalRunner<frmFileProperties>::runner = [&](frmFileProperties& d) {
+    platform::ModalRunner<frmFileProperties>::runner = [&](frmFileProperties& d) {
         d.Form_Activate();
         caption = d.windowTitle();
         width = d.lblFileInfo[2]->text();
@@ -171,7 +171,7 @@ TEST_F(PropertiesTest, WindowShowsTheSelectedEntryAndLeavesTheViewAlone)
         d.cmdClose->click();
     };
     w->menus.action(QStringLiteral("mnuFileProperties"))->trigger();
-    ModalRunner<frmFileProperties>::runner = nullptr;
+    platform::ModalRunner<frmFileProperties>::runner = nullptr;
     settle();
     EXPECT_EQ(caption, QStringLiteral("Morvane-Software Vistrel-View - File Properties"));
     EXPECT_EQ(width, QStringLiteral("80"));

@@ -209,6 +209,26 @@ TEST(ZoomTilesTest, TheLargestZoomKeepsOnlyTheTilesInView)
     EXPECT_EQ(grabbed.pixel(0, 0) & 0xFFFFFF, picture.pixel(1500, engine.ScrollY() / 10) & 0xFFFFFF);
 }
 
+// A small repaint (a menu closing over the picture) keeps the tiles of the rest of the view: the
+// next full paint makes none again.
+TEST(ZoomTilesTest, APartialRepaintKeepsTheTilesOfTheWholeView)
+{
+    const QImage picture = pattern(1000, 800);
+    const ZoomMapping map = mappingFor(picture, 2.0);
+    QImage surface(1200, 960, QImage::Format_RGB32); // 5 x 4 tiles
+    ZoomTiles tiles;
+    {
+        QPainter p(&surface);
+        tiles.draw(p, picture, map, QPoint(0, 0), surface.rect());
+    }
+    ASSERT_EQ(tiles.tileCount(), 20);
+    {
+        QPainter p(&surface);
+        tiles.draw(p, picture, map, QPoint(0, 0), QRect(10, 10, 5, 5));
+    }
+    EXPECT_EQ(tiles.tileCount(), 20);
+}
+
 namespace {
 
 struct ZoomViewerTest : vvtest::ViewersTest {

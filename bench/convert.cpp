@@ -15,18 +15,15 @@ int main(int argc, char** argv)
 {
     QElapsedTimer wall;
     wall.start();
+    // The batch instance's JPEG settings are the engine's defaults, which nothing changes.
     vv::ConvertSettings settings;
     QStringList files;
-    int i = 1;
-    if (argc > 1 && std::strcmp(argv[1], "convert") == 0)
-        ++i; // handed over by vv-bench with the mode still in front
+    int i = 1; // vv-bench hands over without its mode word
     if (i >= argc || (std::strcmp(argv[i], "bmp") != 0 && std::strcmp(argv[i], "jpg") != 0)) {
         std::fputs("usage: vv-bench convert bmp|jpg [--into DIR] [--threads N] FILE...\n", stderr);
         return 2;
     }
     settings.format = std::strcmp(argv[i++], "jpg") == 0 ? vv::PictureFormat::Jpeg : vv::PictureFormat::Bmp;
-    // The batch instance's JPEG settings: the engine's defaults, which nothing changes.
-    settings.save = vv::JpegSaveOptions{};
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--into") == 0 && i + 1 < argc)
             settings.outputFolder = QString::fromLocal8Bit(argv[++i]);

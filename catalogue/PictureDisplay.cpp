@@ -87,42 +87,8 @@ void loadIntoView(const QString& fileName, float zoom, bool keepEdits)
     w->Picture1->setImage1Picture(picture, shown);
 }
 
-} // namespace
-
-void clearViewCache()
-{
-    prefetcher().clear();
-}
-
-float zoomFactorOf(int index)
-{
-    return index <= 8 ? float(index) * 0.25f : float(index - 6);
-}
-
-float GetZoomFactor()
-{
-    Dekora2* w = Dekora2::instance();
-    for (int i = 1; i <= 11; ++i)
-        if (w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
-            return zoomFactorOf(i);
-    return 1.0f;
-}
-
-void LoadPictureIntoView(const QString& fileName)
-{
-    loadIntoView(fileName, GetZoomFactor(), false);
-}
-
-namespace {
-void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits);
-}
-
-void DrawPicture(const QString& fileName, int loaded, float zoom)
-{
-    drawPicture(fileName, loaded, zoom, true);
-}
-
-namespace {
+// DrawPicture, told whether a load keeps the held entry's edits (a redraw) or starts from the
+// file (showing an entry).
 void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits)
 {
     Dekora2* w = Dekora2::instance();
@@ -149,7 +115,37 @@ void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits
         w->Picture1->setImage1Rect(centredIn(fitted, bw, bh));
     w->Picture1->setImage1Visible(true);
 }
+
 } // namespace
+
+void clearViewCache()
+{
+    prefetcher().clear();
+}
+
+float zoomFactorOf(int index)
+{
+    return index <= 8 ? float(index) * 0.25f : float(index - 6);
+}
+
+float GetZoomFactor()
+{
+    Dekora2* w = Dekora2::instance();
+    for (int i = 1; i <= 11; ++i)
+        if (w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
+            return zoomFactorOf(i);
+    return 1.0f;
+}
+
+void LoadPictureIntoView(const QString& fileName)
+{
+    loadIntoView(fileName, GetZoomFactor(), false);
+}
+
+void DrawPicture(const QString& fileName, int loaded, float zoom)
+{
+    drawPicture(fileName, loaded, zoom, true);
+}
 
 void ShowCurrentPicture(const QString& fileName)
 {

@@ -3,6 +3,7 @@
 #include "StatisticsFonts.h"
 #include "ReportFiles.h"
 #include "platform/Launch.h"
+#include "platform/ModalRunner.h"
 #include "Shared.h"
 #include "badges.h"
 
@@ -19,7 +20,6 @@ namespace vv {
 
 namespace {
 frmReport* g_instance = nullptr;
-frmReport::ModalRunner g_runner;
 } // namespace
 
 frmReport* frmReport::instance()
@@ -44,11 +44,6 @@ void frmReport::unload()
     w->hide();
     // Deferred: the window may be the one whose handler or modal loop runs.
     w->deleteLater();
-}
-
-void frmReport::setModalRunner(ModalRunner runner)
-{
-    g_runner = std::move(runner);
 }
 
 frmReport::frmReport()
@@ -118,12 +113,8 @@ void frmReport::showModal(QWidget* over)
     // The modal loop keeps that window (and the main window) out of reach meanwhile.
     if (over)
         setWindowIcon(over->windowIcon());
-    if (g_runner) {
-        g_runner(*this);
-        return;
-    }
     setWindowState(windowState() | Qt::WindowMaximized);
-    exec();
+    platform::ModalRunner<frmReport>::show(*this);
 }
 
 void frmReport::mnuClose_Click()

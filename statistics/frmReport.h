@@ -21,11 +21,9 @@ public:
     static bool isLoaded();
     static void unload();
 
-    // Shows the window modally, maximised, over the given window. Tests install a runner that
-    // drives the window instead of the user (nullptr restores the modal loop).
+    // Shows the window modally, maximised, over the given window (tests drive it through
+    // platform::ModalRunner<frmReport>).
     void showModal(QWidget* over);
-    using ModalRunner = std::function<void(frmReport&)>;
-    static void setModalRunner(ModalRunner runner);
 
     // Called before a report is opened, so that a scan in progress puts what it has on disk.
     std::function<void()> beforeOpen;

@@ -1,12 +1,15 @@
 #include "frmstats.h"
 
 #include "Backgrounds.h"
+#include "Decode.h"
 #include "StatisticsFonts.h"
 #include "FieldReader.h"
 #include "Shared.h"
+#include "Startup.h"
 #include "badges.h"
 #include "frmReport.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "platform/Yield.h"
 #include "preferences/PreferenceValues.h"
 
@@ -27,7 +30,6 @@ namespace vv {
 namespace {
 
 frmstats* g_instance = nullptr;
-frmstats::ModalRunner g_runner;
 std::function<QStringList()> g_displayList;
 QPointer<QWidget> g_main;
 
@@ -98,11 +100,6 @@ void frmstats::setDisplayListSource(std::function<QStringList()> source)
 void frmstats::setMainWindow(QWidget* main)
 {
     g_main = main;
-}
-
-void frmstats::setModalRunner(ModalRunner runner)
-{
-    g_runner = std::move(runner);
 }
 
 frmstats::frmstats()
@@ -234,7 +231,6 @@ frmstats::~frmstats()
 
 void frmstats::Form_Load()
 {
-    backdrop_ = QPixmap::fromImage(frmBackgroundPicture()); // Image1: the shared picture at its own size
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -259,26 +255,22 @@ void frmstats::showModal()
         activateWindow();
         return;
     }
-    if (g_runner) {
-        Form_Activate();
-        g_runner(*this);
-        return;
-    }
-    exec();
+    // Activated before it shows, as a runner does not show it.
+    Form_Activate();
+    platform::ModalRunner<frmstats>::show(*this);
 }
 
 void frmstats::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), kGrey);
-    if (!backdrop_.isNull())
-        p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, frmBackgroundPicture()); // Image1: the shared picture at its own size
 }
 
-ImageInfo frmstats::grabpicture(const QString& path) const
+ImageInfo frmstats::grabpicture(const QString& path)
 {
     // From the header alone: the counts need the stored size and depth, never the pixels.
-    return stats::headerMeasure()(path);
+    return measureFile(path);
 }
 
 void frmstats::cmdScan_Click()
@@ -335,6 +327,10 @@ void frmstats::maybeYield()
         return;
     platform::yieldToEvents();
     sinceYield_.restart();
+    // The program ended meanwhile: the main window, which owns this one, is on its way out, so
+    // the scan finishes the entry in hand and yields no more.
+    if (exitRequested())
+        ScanInProgress = false;
 }
 
 void frmstats::ScanPictureFiles()
@@ -344,7 +340,7 @@ void frmstats::ScanPictureFiles()
     setup.entries = g_displayList ? g_displayList() : QStringList();
     setup.options = stats::ScanOptions::fromPreferences(preferenceValues());
     setup.reportFolder = AppPath;
-    setup.measure = [this](const QString& path) { return grabpicture(path); };
+    setup.measure = &frmstats::grabpicture;
     setup.grid = [] { return frmReport::instance()->grid(); };
     setup.textWidth = stats::textWidthIn(font());
     job_.emplace(std::move(setup));

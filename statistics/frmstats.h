@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QPixmap>
 
 #include <functional>
 #include <optional>
@@ -33,11 +32,8 @@ public:
     static void setDisplayListSource(std::function<QStringList()> source);
     static void setMainWindow(QWidget* main);
 
-    // Shows the window modally. Tests install a runner that drives the window instead of the
-    // user (nullptr restores the modal loop).
+    // Shows the window modally (tests drive it through platform::ModalRunner<frmstats>).
     void showModal();
-    using ModalRunner = std::function<void(frmstats&)>;
-    static void setModalRunner(ModalRunner runner);
 
     // How long the scan works between two yields to the event loop (0: at every yield point).
     void setYieldSliceMs(int ms) { sliceMs_ = ms; }
@@ -48,8 +44,9 @@ public:
     void cmdScan_Click();
     void cmdClose_Click();
     void cmdReport_Click();
-    // Measures one file from its header (nothing measured when it cannot be read).
-    ImageInfo grabpicture(const QString& path) const;
+    // Measures one file from its header (nothing measured when it cannot be read). The scan's
+    // readers call it on their own threads, so it touches no window.
+    static ImageInfo grabpicture(const QString& path);
 
     bool ScanInProgress = false;
     bool isScanning() const { return scanning_; }
@@ -105,7 +102,6 @@ private:
     void maybeYield();
     void requestUnload();
 
-    QPixmap backdrop_;
     std::optional<stats::StatisticsJob> job_;
     bool scanning_ = false;
     QElapsedTimer sinceYield_;

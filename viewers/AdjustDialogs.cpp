@@ -3,10 +3,10 @@
 #include "Backgrounds.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
-#include "platform/ModalRunner.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
 #include "badges.h"
+#include "platform/ModalRunner.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -59,7 +59,6 @@ AdjustDialog::AdjustDialog(const QString& caption, const QString& band, const QS
     setWindowTitle(caption);
     setModal(true);
     setWindowIcon(Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : appIcon());
-    backdrop_ = QPixmap::fromImage(frmBackgroundPicture()); // Image1: the shared picture at its own size
 
     auto* layout = new QVBoxLayout(this);
     TitleBand = new QLabel(band, this);
@@ -188,7 +187,7 @@ void AdjustDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, frmBackgroundPicture()); // Image1: the shared picture at its own size
 }
 
 // ---------------------------------------------------------------- colour balance

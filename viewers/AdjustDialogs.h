@@ -49,7 +49,6 @@ protected:
 
 private:
     QGridLayout* rows_ = nullptr;
-    QPixmap backdrop_;
 };
 
 class frmAdjustColorBalance : public AdjustDialog {

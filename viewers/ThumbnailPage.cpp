@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "PixelOps.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
@@ -62,12 +63,26 @@ ThumbnailPage::ThumbnailPage(int threads, QObject* parent)
     , pool_(new QThreadPool(this))
 {
     pool_->setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount()));
+    // The program ends with its event loop, and the viewer may still be filling then (its modal
+    // loop ends with the program's): the process's teardown must not meet a running decode.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ThumbnailPage::stop);
 }
 
 ThumbnailPage::~ThumbnailPage()
 {
+    stop(); // a running job still posts to this page
+}
+
+void ThumbnailPage::stop()
+{
     cancel();
-    pool_->waitForDone(); // a running job still posts to this page
+    pool_->waitForDone();
+}
+
+bool ThumbnailPage::isWorking() const
+{
+    return pool_->activeThreadCount() > 0;
 }
 
 void ThumbnailPage::cancel()

@@ -75,9 +75,15 @@ public:
     // at the last entry; missing files are known at once, the others wait for their thumbnails,
     // which are made in cell order. The previous page's remaining work is dropped.
     void fill(int startIndex, int cellsPerPage);
-    // Drops the remaining work of the current page (its waiting cells stay waiting).
+    // Drops the remaining work of the current page (its waiting cells stay waiting). Jobs under
+    // way finish on their own and report nothing.
     void cancel();
+    // Drops the remaining work and waits for the jobs under way. The page does this by itself
+    // when the application's event loop ends: no worker may outlive the program's teardown.
+    void stop();
     bool isFilling() const { return pending_ > 0; }
+    // Whether a job still runs on a worker (after a cancel, until it ends).
+    bool isWorking() const;
 
     int startIndex() const { return startIndex_; }
     int cellCount() const { return int(cells_.size()); }

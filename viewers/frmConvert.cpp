@@ -5,10 +5,10 @@
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
-#include "platform/ModalRunner.h"
 #include "Startup.h"
 #include "badges.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "platform/Yield.h"
 
 #include <QCheckBox>
@@ -66,7 +66,6 @@ frmConvertFileType::frmConvertFileType()
     setModal(true);
     setFixedSize(400, 188);
     setWindowIcon(mainIcon());
-    backdrop_ = QPixmap::fromImage(frmBackgroundPicture());
 
     lblInfo = new QLabel(QStringLiteral("Please select a file type to convert images to:"), this);
     lblInfo->setGeometry(16, 12, 368, 20);
@@ -136,7 +135,7 @@ void frmConvertFileType::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, frmBackgroundPicture());
 }
 
 // ---------------------------------------------------------------- progress window
@@ -166,7 +165,6 @@ frmConvertFileName::frmConvertFileName()
     setModal(false);
     setFixedSize(520, 112);
     setWindowIcon(mainIcon());
-    backdrop_ = QPixmap::fromImage(frmBackgroundPicture());
     lblInfo = new QLabel(QStringLiteral("Converting File:"), this);
     lblInfo->setGeometry(16, 12, 488, 20);
     lblFileName = new QLabel(this);
@@ -188,7 +186,7 @@ void frmConvertFileName::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, frmBackgroundPicture());
 }
 
 // ---------------------------------------------------------------- the command

@@ -41,7 +41,6 @@ protected:
 
 private:
     frmConvertFileType();
-    QPixmap backdrop_;
     bool closedByCloseBox_ = false;
 };
 
@@ -63,7 +62,6 @@ protected:
 
 private:
     frmConvertFileName();
-    QPixmap backdrop_;
 };
 
 void mnuFileBatchConvertImages_Click();

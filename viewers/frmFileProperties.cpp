@@ -5,10 +5,10 @@
 #include "EngineWindow.h"
 #include "FileProperties.h"
 #include "ListBox.h"
-#include "platform/ModalRunner.h"
-#include "badges.h"
-#include "platform/Yield.h"
 #include "Startup.h"
+#include "badges.h"
+#include "platform/ModalRunner.h"
+#include "platform/Yield.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -52,7 +52,6 @@ frmFileProperties::frmFileProperties()
     pal.setColor(QPalette::Window, kGrey);
     setPalette(pal);
     setWindowIcon(Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : appIcon());
-    backdrop_ = QPixmap::fromImage(frmBackgroundPicture());
 
     auto* frame = new QGroupBox(QStringLiteral("File Properties"), this);
     frame->setGeometry(12, 10, 416, 312);
@@ -133,7 +132,7 @@ void frmFileProperties::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), kGrey);
-    p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, frmBackgroundPicture());
 }
 
 void mnuFileProperties_Click()

@@ -34,7 +34,6 @@ protected:
 
 private:
     frmFileProperties();
-    QPixmap backdrop_;
     bool activated_ = false;
 };
 

@@ -3,7 +3,6 @@
 #include "Decode.h"
 #include "JpegWriter.h"
 #include "PixelOps.h"
-#include "ZoomTiles.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -384,9 +383,7 @@ void ImageEngine::paintEvent(QPaintEvent* e)
     if (picture_.isNull())
         return;
     // Only the part in view is made, tile by tile; the zoomed picture is never held whole.
-    if (!tiles_)
-        tiles_ = std::make_shared<ZoomTiles>();
-    tiles_->draw(p, picture_, zoomMapping(), QPoint(scrollX_, scrollY_), e->rect());
+    tiles_.draw(p, picture_, zoomMapping(), QPoint(scrollX_, scrollY_), e->rect());
 }
 
 void ImageEngine::resizeEvent(QResizeEvent*)

@@ -5,15 +5,13 @@
 
 #include "ImageTypes.h"
 #include "PixelOps.h"
+#include "ZoomTiles.h"
 
 #include <QImage>
 #include <QWidget>
-#include <memory>
 
 namespace vv {
 
-class ZoomTiles;
-struct ZoomMapping;
 // What an instance holds, as a value: commands take it when they start (a save writes what was
 // shown then), and a colour dialog closed without OK puts it back.
 struct EngineState {
@@ -197,7 +195,7 @@ private:
     JpegDecodeOptions jpeg_;
     JpegSaveOptions save_;
     QString lastError_;
-    std::shared_ptr<ZoomTiles> tiles_; // made on the first paint: only a shown instance needs it
+    ZoomTiles tiles_; // empty until the instance is painted
 };
 
 // Maps a key of the toolkit to the key code the program's handlers expect.

@@ -95,8 +95,14 @@ void ZoomTiles::draw(QPainter& painter, const QImage& picture, const ZoomMapping
             painter.drawImage(QPoint(tx * kTile - scroll.x(), ty * kTile - scroll.y()), tile.image);
         }
     }
-    // Twice what one view needs: a step back after scrolling costs nothing.
-    const int inView = (tx1 - tx0 + 1) * (ty1 - ty0 + 1);
+    // Twice what the whole view needs, whatever part this paint covered (a small repaint, such
+    // as a closing menu's, must not drop the rest of the view): a step back after scrolling
+    // costs nothing.
+    const QRect view = QRect(scroll, QSize(painter.device()->width(), painter.device()->height()))
+                       & QRect(QPoint(0, 0), map.shown);
+    const int inView = view.isEmpty() ? 0
+                                      : (view.right() / kTile - view.left() / kTile + 1)
+                                            * (view.bottom() / kTile - view.top() / kTile + 1);
     evictBeyond(std::max(8, 2 * inView));
 }
 

@@ -36,7 +36,8 @@ public:
     static QImage makeTile(const QImage& picture, const ZoomMapping& map, int tx, int ty);
 
     // Draws the part of the shown picture that falls in `target` (widget coordinates; the shown
-    // picture's top-left corner is at -scroll), making the tiles it lacks.
+    // picture's top-left corner is at -scroll), making the tiles it lacks. It keeps the tiles
+    // last drawn, twice as many as the painter's whole surface shows.
     void draw(QPainter& painter, const QImage& picture, const ZoomMapping& map, QPoint scroll, QRect target);
 
     // Forgets every tile (a new picture or zoom does this by itself).

@@ -8,9 +8,11 @@
 #include "platform/Launch.h"
 #include "Statistics.h"
 #include "StatisticsFixture.h"
+#include "Startup.h"
 #include "frmReport.h"
 #include "frmstats.h"
 #include "platform/Dialogs.h"
+#include "platform/ModalRunner.h"
 #include "preferences/PreferenceValues.h"
 
 #include <QAction>
@@ -18,9 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace vv;
 
@@ -47,8 +53,8 @@ struct StatisticsWindowTest : vvtest::StatisticsTest {
     {
         platform::setOpenHandler(nullptr);
         platform::setMessageHandler(nullptr);
-        frmReport::setModalRunner(nullptr);
-        frmstats::setModalRunner(nullptr);
+        platform::ModalRunner<frmReport>::runner = nullptr;
+        platform::ModalRunner<frmstats>::runner = nullptr;
     }
     // Clicks a button at the next yield of the running scan, once a box shows a text.
     void clickWhen(QLineEdit* box, const QString& text, QPushButton* button)
@@ -219,7 +225,7 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
     QList<QUrl> opened;
     platform::setOpenHandler([&](const QUrl& url) { opened << url; return true; });
     int shown = 0;
-    frmReport::setModalRunner([&](frmReport& r) {
+    platform::ModalRunner<frmReport>::runner = [&](frmReport& r) {
         ++shown;
         EXPECT_EQ(r.windowTitle(), QStringLiteral("Morvane-Software Vistrel-View - Image File Information Report "));
         EXPECT_EQ(r.grid()->rows(), 3);
@@ -233,7 +239,7 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
         menu[1]->trigger();
         menu[2]->trigger();
         menu[0]->trigger();
-    });
+    };
     w->cmdReport_Click();
     w->cmdReport_Click(); // the same rows again
     EXPECT_EQ(shown, 2);
@@ -243,7 +249,7 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
     EXPECT_TRUE(QFileInfo(opened[1].toLocalFile()).isFile());
 
     // The close box unloads the report window: the next scan starts a grid of its own rows.
-    frmReport::setModalRunner([](frmReport& r) { r.close(); });
+    platform::ModalRunner<frmReport>::runner = [](frmReport& r) { r.close(); };
     w->cmdReport_Click();
     EXPECT_FALSE(frmReport::isLoaded());
     processDeferredDeletes();
@@ -286,16 +292,51 @@ TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
     EXPECT_TRUE(item->isEnabled());
 
     int opened = 0;
-    frmstats::setModalRunner([&](frmstats& s) {
+    platform::ModalRunner<frmstats>::runner = [&](frmstats& s) {
         ++opened;
         s.cmdScan_Click();
         EXPECT_EQ(s.txtTotalFiles->text(), QStringLiteral(" 4"));
         EXPECT_EQ(s.windowIcon().cacheKey(), main->windowIcon().cacheKey());
         s.cmdClose_Click();
-    });
+    };
     item->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(frmstats::isLoaded());
 }
 
 } // namespace
+
+// The program ending while a scan runs (the tray's Exit reaches it at one of the scan's yields)
+// stops the scan after the entry in hand: it neither reads on through the list nor lets the
+// main window, which owns the statistics window, be deleted under it. The ending is for good, so
+// it happens in a child process of its own.
+TEST_F(StatisticsWindowTest, TheProgramEndingDuringAScanStopsItAfterTheEntryInHand)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // As the program has it: the statistics window belongs to the main window.
+            frmstats::unload();
+            processDeferredDeletes();
+            installStatistics(Dekora2::instance());
+            frmstats::setDisplayListSource([this] { return paths; });
+            frmstats* stats = frmstats::instance();
+            stats->setYieldSliceMs(0);
+            QObject::connect(stats->txtCurrentFile, &QLineEdit::textChanged, [](const QString& now) {
+                if (now == QStringLiteral(" 10"))
+                    QMetaObject::invokeMethod(qApp, [] { ExitProgram(); }, Qt::QueuedConnection);
+            });
+            const QPointer<frmstats> alive(stats);
+            int done = -1;
+            QMetaObject::invokeMethod(stats, [&] {
+                stats->cmdScan_Click();
+                done = alive && alive->job() ? alive->job()->scan().position() : -2;
+            }, Qt::QueuedConnection);
+            ShowStatisticsWindow();
+            std::fprintf(stderr, "scanned %d of %d\n", done, int(paths.size()));
+            const int code = done >= 10 && done <= 11 ? 0 : 1;
+            dir.remove(); // _Exit runs no destructors
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,6 +1,8 @@
 #pragma once
-// The main window with the viewers installed, answers for the message boxes and file dialogs,
-// and pictures made in a temporary folder.
+// The main window with the viewers installed (the editing commands and the browsing viewers), a
+// display list of pictures made in a temporary folder, and answers for the message boxes and file
+// dialogs.
+#include "BrowsingViewers.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
@@ -15,13 +17,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace vvtest {
 
@@ -64,8 +75,12 @@ struct ViewersTest : ::testing::Test {
     {
         w = vv::Dekora2::instance();
         vv::installViewers(w);
+        vv::installBrowsingViewers(w);
         w->show();
-        settle();
+        settle(); // the main window's own first layout happens now, not inside a check
+        w->LstRight->clear();
+        w->lblCount->setText(QStringLiteral("0"));
+        vv::UpdateControlStates();
         vv::platform::setMessageHandler([this](const vv::platform::MessageRequest& r) {
             messages << r;
             return answer;
@@ -88,15 +103,30 @@ struct ViewersTest : ::testing::Test {
         EXPECT_TRUE(img.save(path, format));
         return path;
     }
-    // Fills the display list and shows the first entry.
-    void show(const QStringList& paths)
+    QString picture(const QString& name, int width, int height, QColor colour)
+    {
+        QImage img(width, height, QImage::Format_RGB32);
+        img.fill(colour);
+        return picture(name, img);
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Fills the display list and selects entry `row` (the selection rule draws it).
+    void show(const QStringList& paths, int row = 0)
     {
         w->LstRight->clear();
         for (const QString& p : paths)
             w->LstRight->addItem(p);
         w->lblCount->setText(QString::number(w->LstRight->count()));
-        w->LstRight->setCurrentRow(0);
+        w->LstRight->setCurrentRow(row);
         vv::UpdateControlStates();
+        QCoreApplication::processEvents();
     }
     vv::ImageEngine* view() const { return vv::viewEngine(); }
     void click(const char* name) const { w->menus.action(QString::fromLatin1(name))->trigger(); }
@@ -106,6 +136,32 @@ struct ViewersTest : ::testing::Test {
         dialogAnswer.fileName = path;
         dialogAnswer.filterIndex = filterIndex;
     }
+    // Shortcuts reach only the active window.
+    static void activate(QWidget* window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QCoreApplication::processEvents();
+    }
+    // Runs `inside` while a modal window opened by `open` is up; `close` ends it afterwards when
+    // `inside` left it open. A watchdog closes it should a check go wrong.
+    static void whileModal(const std::function<void()>& open, const std::function<void()>& inside,
+                           const std::function<void()>& close)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            inside();
+            close();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, close);
+        watchdog.start(20000);
+        open();
+        EXPECT_TRUE(ran);
+    }
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 } // namespace vvtest

@@ -2,10 +2,10 @@
 // between files, and the command with its two windows.
 #include "BatchConvert.h"
 #include "Decode.h"
-#include "platform/ModalRunner.h"
 #include "Startup.h"
 #include "ViewersFixture.h"
 #include "frmConvert.h"
+#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -95,14 +95,6 @@ struct BatchTest : ViewersTest {
             d.cmdConvert->click();
         };
     }
-    QString text(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
     QStringList temporaries() const
     {
         QStringList out;
@@ -150,7 +142,7 @@ TEST_F(BatchTest, AwkwardListConvertsWhatItCanAndSaysTheRestOnce)
     const QString dots = picture(QStringLiteral("my.best.photo.png"), quadrants(24, 12), "PNG");
     const QString noDot = picture(QStringLiteral("README"), quadrants(16, 16), "PNG");
     const QString missing = dir.filePath(QStringLiteral("missing.png"));
-    const QString notPicture = text(QStringLiteral("notes.png"), "these are words, not pixels");
+    const QString notPicture = file(QStringLiteral("notes.png"), "these are words, not pixels");
     const QString self = picture(QStringLiteral("self.bmp"), quadrants(10, 10), "BMP");
     QDir(dir.path()).mkdir(QStringLiteral("locked"));
     const QString locked = picture(QStringLiteral("locked/inside.png"), quadrants(8, 8), "PNG");

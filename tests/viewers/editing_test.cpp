@@ -2,11 +2,11 @@
 // the same entry.
 #include "AdjustDialogs.h"
 #include "FlipRotate.h"
-#include "platform/ModalRunner.h"
 #include "PixelOps.h"
-#include "StatusBar.h"
 #include "SixPixels.h"
+#include "StatusBar.h"
 #include "ViewersFixture.h"
+#include "platform/ModalRunner.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -96,11 +96,7 @@ TEST_F(EditingTest, QuarterTurnsRefitTheShownPicture)
 // With nothing to turn (the file cannot be read) the specified message comes, and nothing moves.
 TEST_F(EditingTest, ARefusedTurnSaysSoAndChangesNothing)
 {
-    const QString bad = dir.filePath(QStringLiteral("bad.png"));
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a picture at all");
-    f.close();
+    const QString bad = file(QStringLiteral("bad.png"), "not a picture at all");
     show({bad});
     const QString status = w->StatusBar1->panelText(2);
     click("mnuEditRotate90");

@@ -2,10 +2,10 @@
 // a file that is gone, and "UnAvailable" for whatever stays unknown.
 #include "FileProperties.h"
 #include "Paths.h"
-#include "platform/ModalRunner.h"
 #include "Startup.h"
 #include "ViewersFixture.h"
 #include "frmFileProperties.h"
+#include "platform/ModalRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,10 +90,7 @@ TEST_F(PropertiesTest, MeasuredFiles)
 // An empty file: no digits for its size, "Unknown" dimensions, and the date from the file system.
 TEST_F(PropertiesTest, ZeroByteFile)
 {
-    const QString empty = dir.filePath(QStringLiteral("empty.jpg"));
-    QFile f(empty);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString empty = file(QStringLiteral("empty.jpg"), QByteArray());
     const FilePropertyTexts t = read(empty);
     EXPECT_EQ(t.values[1], kUnavailable);
     EXPECT_EQ(t.values[2], QStringLiteral("Unknown"));

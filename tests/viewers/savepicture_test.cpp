@@ -241,11 +241,7 @@ TEST_F(ViewersTest, SavesThatCannotOrMayNotWriteLeaveNothing)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no such folder"))));
 
     // "keep.bmp" chosen with the JPEG filter writes keep.JPG: an existing keep.JPG is asked about.
-    const QString existing = dir.filePath(QStringLiteral("keep.JPG"));
-    QFile f(existing);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("precious");
-    f.close();
+    const QString existing = file(QStringLiteral("keep.JPG"), "precious");
     answer = QMessageBox::No;
     answerSave(dir.filePath(QStringLiteral("keep.bmp")), 2);
     click("mnuFileSaveImageAs");

@@ -1,8 +1,9 @@
-#include "ViewerFixture.h"
+#include "ViewersFixture.h"
 
 #include "PanelBar.h"
 #include "PictureDisplay.h"
 #include "Shared.h"
+#include "Startup.h"
 #include "ThumbnailPage.h"
 #include "frmThumbNail.h"
 
@@ -12,6 +13,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace vv;
 
@@ -35,12 +40,12 @@ bool sameColour(QColor a, QColor b)
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
 }
 
-struct ThumbnailTest : vvtest::ViewerTest {
+struct ThumbnailTest : vvtest::ViewersTest {
     void TearDown() override
     {
         frmThumbNail::unload();
         flushDeletes();
-        ViewerTest::TearDown();
+        ViewersTest::TearDown();
     }
     // n pictures p1.png .. pn.png, each of its own colour.
     QStringList pictures(int n, int width = 40, int height = 30)
@@ -187,7 +192,7 @@ TEST_F(ThumbnailTest, FactsComeFromTheFileItself)
 TEST_F(ThumbnailTest, OpensAtTheSelectedEntryAndADoubleClickShowsAnother)
 {
     const QStringList paths = pictures(5);
-    showList(paths, 2);
+    show(paths, 2);
     ASSERT_EQ(CurrentFile, paths[2]);
     whileModal([&] { w->menus.action(QStringLiteral("mnuPictureThumbNailViewer"))->trigger(); },
                [&] {
@@ -275,7 +280,7 @@ TEST_F(ThumbnailTest, ClickingACellOrItsNameShowsItsFacts)
 TEST_F(ThumbnailTest, DuringAFillTheDoubleClickAndCloseWait)
 {
     const QStringList paths = pictures(12, 600, 400);
-    showList(paths);
+    show(paths);
     int selected = -1;
     frmThumbNail* v = shownViewer(paths, 0, QSize(600, 400), [&](int row) { selected = row; });
     ASSERT_TRUE(v->IsFilling());
@@ -331,4 +336,31 @@ TEST_F(ThumbnailTest, TitleBarCloseStopsARunningFill)
     EXPECT_FALSE(frmThumbNail::isLoaded());
     flushDeletes(); // the page waits for its running jobs; nothing reports to a closed viewer
     QTest::qWait(50);
+}
+
+// The program ending while a page fills (the tray's Exit, a session end) leaves no worker
+// behind: one would go on decoding while the process tears down what it uses. The run goes as
+// the program's own: the viewer opened from the application's event loop, the ending at its
+// first yield with the fill under way, then the process's exit. The ending is for good, so it
+// happens in a child process of its own.
+TEST_F(ThumbnailTest, TheProgramEndingDuringAFillLeavesNoWorkerBehind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QStringList paths = pictures(8, 2000, 1500);
+    EXPECT_EXIT(
+        {
+            show(paths);
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [] {
+                if (frmThumbNail::isLoaded() && frmThumbNail::instance()->IsFilling())
+                    ExitProgram();
+            });
+            watch.start(0);
+            QTimer::singleShot(0, w, [this] { mnuPictureThumbNailViewer_Click(w); });
+            QCoreApplication::exec();
+            const bool working = frmThumbNail::isLoaded() && frmThumbNail::instance()->page.isWorking();
+            std::fprintf(stderr, "loaded %d, working %d\n", int(frmThumbNail::isLoaded()), int(working));
+            std::exit(working ? 1 : 0); // the process's own teardown, as after main()
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -1,4 +1,4 @@
-#include "ViewerFixture.h"
+#include "ViewersFixture.h"
 
 #include "EngineWindow.h"
 #include "ImageEngine.h"
@@ -209,14 +209,34 @@ TEST(ZoomTilesTest, TheLargestZoomKeepsOnlyTheTilesInView)
     EXPECT_EQ(grabbed.pixel(0, 0) & 0xFFFFFF, picture.pixel(1500, engine.ScrollY() / 10) & 0xFFFFFF);
 }
 
+// A small repaint (a menu closing over the picture) keeps the tiles of the rest of the view: the
+// next full paint makes none again.
+TEST(ZoomTilesTest, APartialRepaintKeepsTheTilesOfTheWholeView)
+{
+    const QImage picture = pattern(1000, 800);
+    const ZoomMapping map = mappingFor(picture, 2.0);
+    QImage surface(1200, 960, QImage::Format_RGB32); // 5 x 4 tiles
+    ZoomTiles tiles;
+    {
+        QPainter p(&surface);
+        tiles.draw(p, picture, map, QPoint(0, 0), surface.rect());
+    }
+    ASSERT_EQ(tiles.tileCount(), 20);
+    {
+        QPainter p(&surface);
+        tiles.draw(p, picture, map, QPoint(0, 0), QRect(10, 10, 5, 5));
+    }
+    EXPECT_EQ(tiles.tileCount(), 20);
+}
+
 namespace {
 
-struct ZoomViewerTest : vvtest::ViewerTest {
+struct ZoomViewerTest : vvtest::ViewersTest {
     void TearDown() override
     {
         frmZoomView::unload();
         flushDeletes();
-        ViewerTest::TearDown();
+        ViewersTest::TearDown();
     }
     // The viewer shown (not modal) on the main view's picture, as the opener shows it.
     frmZoomView* shownViewer(QSize size = QSize(800, 600))
@@ -249,7 +269,7 @@ struct ZoomViewerTest : vvtest::ViewerTest {
 TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
 {
     const QString first = picture(QStringLiteral("first.png"), 64, 48, Qt::red);
-    showList({first, picture(QStringLiteral("second.png"), 30, 20, Qt::blue)});
+    show({first, picture(QStringLiteral("second.png"), 30, 20, Qt::blue)});
     ASSERT_EQ(CurrentFile, first);
     ASSERT_TRUE(viewEngine()->Rotate(1)); // an edit the file does not have
     ASSERT_EQ(viewEngine()->ImageWidth(), 48);
@@ -302,7 +322,7 @@ TEST_F(ZoomViewerTest, EmptyDisplayListOpensNothing)
 
 TEST_F(ZoomViewerTest, ToolbarButtonAndTheExitButtonOpenAndClose)
 {
-    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    show({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
     whileModal([&] { w->Toolbar1_ButtonClick(QStringLiteral("zoom")); },
                [&] { ASSERT_TRUE(frmZoomView::isLoaded()); },
                [&] {
@@ -314,7 +334,7 @@ TEST_F(ZoomViewerTest, ToolbarButtonAndTheExitButtonOpenAndClose)
 
 TEST_F(ZoomViewerTest, EveryWayToAStepMovesTheMark)
 {
-    showList({picture(QStringLiteral("small.png"), 64, 48, Qt::green)});
+    show({picture(QStringLiteral("small.png"), 64, 48, Qt::green)});
     frmZoomView* v = shownViewer();
     struct Row {
         std::function<void()> act;
@@ -345,13 +365,13 @@ TEST_F(ZoomViewerTest, EveryWayToAStepMovesTheMark)
 TEST_F(ZoomViewerTest, AStepPastTheSideLimitIsRefusedAndNothingMoves)
 {
     // 3300 pixels wide: 900 % is 29700 a side and allowed, 1000 % would be 33000.
-    showList({picture(QStringLiteral("long.png"), 3300, 8, Qt::gray)});
+    show({picture(QStringLiteral("long.png"), 3300, 8, Qt::gray)});
     frmZoomView* v = shownViewer();
     v->toolbarButton(10)->click();
     ASSERT_DOUBLE_EQ(v->ZoomImage->Zoom(), 3.0);
     v->toolbarButton(17)->click();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("Zoom level is too large!  Remaining at 300% zoom.  "
+    EXPECT_EQ(messages[0].text, QStringLiteral("Zoom level is too large!  Remaining at 300% zoom.  "
                                           "Please try a zoom setting lower than 1,000 %."));
     EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 3.0);
     EXPECT_EQ(checkedItem(v), 9);
@@ -367,7 +387,7 @@ TEST_F(ZoomViewerTest, AStepPastTheSideLimitIsRefusedAndNothingMoves)
 
 TEST_F(ZoomViewerTest, ArrowKeysScrollUpToTheEdges)
 {
-    showList({picture(QStringLiteral("wide.png"), pattern(400, 300))});
+    show({picture(QStringLiteral("wide.png"), pattern(400, 300))});
     frmZoomView* v = shownViewer();
     v->mnuZoomLevel[9]->trigger(); // 300 %: 1200 x 900 shown
     ImageEngine* g = v->ZoomImage;
@@ -405,7 +425,7 @@ TEST_F(ZoomViewerTest, ReadOutNamesTheColourAndPlaceUnderTheMouse)
     img.fill(Qt::white);
     img.setPixel(50, 40, qRgb(255, 128, 0));
     img.setPixel(51, 40, qRgb(0, 0, 255));
-    showList({picture(QStringLiteral("dots.png"), img)});
+    show({picture(QStringLiteral("dots.png"), img)});
     frmZoomView* v = shownViewer();
     v->mnuZoomLevel[9]->trigger(); // 300 %
     v->ZoomImage->setScrollX(20);
@@ -430,7 +450,7 @@ TEST_F(ZoomViewerTest, ReadOutNamesTheColourAndPlaceUnderTheMouse)
 
 TEST_F(ZoomViewerTest, HidingTheToolbarMovesThePictureToTheTop)
 {
-    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    show({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
     frmZoomView* v = shownViewer();
     const int below = v->tlbZoom->height();
     ASSERT_GT(below, 0);
@@ -451,7 +471,7 @@ TEST_F(ZoomViewerTest, HidingTheToolbarMovesThePictureToTheTop)
 TEST_F(ZoomViewerTest, FileSizePanelForEmptyAndVanishedFiles)
 {
     const QString shown = picture(QStringLiteral("one.png"), 40, 30, Qt::green);
-    showList({shown});
+    show({shown});
     frmZoomView* v = shownViewer();
     v->ShowImageNailInfo(file(QStringLiteral("empty.png"), QByteArray()));
     EXPECT_EQ(v->StatusBar1->panelText(4), QStringLiteral("File Size: "));
@@ -466,7 +486,7 @@ TEST_F(ZoomViewerTest, FileSizePanelForEmptyAndVanishedFiles)
 
 TEST_F(ZoomViewerTest, FullScreenToggleHidesCaptionAndMenus)
 {
-    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    show({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
     frmZoomView* v = shownViewer();
     EXPECT_FALSE(v->mnuViewFullScreen->isVisible());
     const QString caption = v->windowTitle();
@@ -485,7 +505,7 @@ TEST_F(ZoomViewerTest, FullScreenToggleHidesCaptionAndMenus)
 
 TEST_F(ZoomViewerTest, ZoomDownAnimationStepsInHundredthsToAbout100)
 {
-    showList({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
+    show({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
     frmZoomView* v = shownViewer();
     v->mnuZoomLevel[8]->trigger(); // 200 %
     int steps = 0;

@@ -10,6 +10,7 @@
 #include "StatusBar.h"
 #include "preferences/PreferenceValues.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QImageReader>
 #include "ControlStates.h"
@@ -27,6 +28,14 @@ namespace {
 Prefetcher& prefetcher()
 {
     static Prefetcher instance;
+    // The workers are done when the event loop ends, before the objects they use go with the
+    // process (quitting right after a step crashed now and then).
+    static const bool stopsAtQuit = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { instance.stop(); });
+        return true;
+    }();
+    (void) stopsAtQuit;
     return instance;
 }
 

@@ -115,4 +115,20 @@ void Prefetcher::clear()
     keepOnly({});
 }
 
+void Prefetcher::stop()
+{
+    pool_->clear();
+    pool_->waitForDone();
+    // A job dropped before it started never finishes: forget it, so a later get() prepares the
+    // picture itself instead of waiting for it.
+    std::lock_guard lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        std::lock_guard jobLock(it.value()->mutex);
+        if (it.value()->finished)
+            ++it;
+        else
+            it = jobs_.erase(it);
+    }
+}
+
 } // namespace vv

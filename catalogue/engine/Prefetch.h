@@ -49,6 +49,9 @@ public:
     // Forgets finished pictures other than these (running jobs finish and are dropped later).
     void keepOnly(const QList<ViewRequest>& wanted);
     void clear();
+    // Drops the work not started and waits for the running jobs: before the process's static
+    // objects go (the codec table among them), no worker may still be decoding.
+    void stop();
 
 private:
     struct Job {

@@ -57,3 +57,19 @@ TEST(Prefetch, BackgroundJobIsTakenInsteadOfDecodingAgain)
     EXPECT_FALSE(empty.error.isEmpty());
     prefetcher.clear();
 }
+
+// Stopping drops what has not started and waits for what runs; every request is still answered
+// afterwards (a dropped job is prepared by the caller, never waited for).
+TEST(Prefetch, StopLeavesNoWorkerAndNoRequestWaitingForever)
+{
+    QTemporaryDir dir;
+    Prefetcher prefetcher(1);
+    QList<ViewRequest> requests;
+    for (int i = 0; i < 6; ++i) {
+        requests.append({makePicture(dir, QStringLiteral("s%1.png").arg(i), 1600, 1200), QSize(200, 150), 1.0f, false, {}});
+        prefetcher.prefetch(requests.last());
+    }
+    prefetcher.stop();
+    for (const ViewRequest& r : requests)
+        EXPECT_EQ(prefetcher.get(r).shownSize, QSize(200, 150)) << r.path.toStdString();
+}

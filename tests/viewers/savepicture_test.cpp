@@ -1,12 +1,15 @@
 // Save Image As and Save Thumbnail: proposed names, the JPEG settings, full-size pictures with
 // their edits, and failures that write nothing.
+#include "Clipboard.h"
 #include "Decode.h"
 #include "JpegWriter.h"
 #include "SavePicture.h"
 #include "ViewersFixture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -329,6 +332,11 @@ TEST_F(ViewersTest, ATurnedPictureSavedOverItsFileThreeTimesIsTurnedOnce)
     const QImage thumb(thumbnail, "BMP");
     ASSERT_EQ(thumb.size(), QSize(100, 100));
     EXPECT_TRUE(nearColour(thumb.pixel(60, 10), qRgb(255, 0, 0))) << "upright, red at the top right";
+
+    CopyPictureToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(4000, 6000));
+    EXPECT_TRUE(nearColour(copied.pixel(3990, 10), qRgb(255, 0, 0)));
 }
 
 // A BMP turned and saved over itself keeps its size, and on FAT or SMB its time may not move:

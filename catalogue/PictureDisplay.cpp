@@ -132,6 +132,12 @@ void clearViewCache()
     prefetcher().clear();
 }
 
+void viewFileWritten(const QString& path, const EngineState* written)
+{
+    prefetcher().forget(path);
+    viewEngine()->fileWritten(path, written); // forgets the engine's kept decode as well
+}
+
 float zoomFactorOf(int index)
 {
     return index <= 8 ? float(index) * 0.25f : float(index - 6);

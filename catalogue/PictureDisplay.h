@@ -5,6 +5,7 @@
 namespace vv {
 
 class ImageEngine;
+struct EngineState;
 
 // The engine instance whose picture the main view shows (and edits, saves, sets as wallpaper).
 ImageEngine* viewEngine();
@@ -21,6 +22,10 @@ void PreviousPicture();
 float GetZoomFactor();
 // Forgets the pictures prepared ahead for the view (the bench starts each pass cold).
 void clearViewCache();
+// The program wrote a picture file: every decode of it kept or under way for the view is
+// forgotten, and the view's engine learns of it (written: the state whose whole picture went into
+// the file, when that is what was written; see ImageEngine::fileWritten).
+void viewFileWritten(const QString& path, const EngineState* written);
 // Factor of zoom item 1..11: index x 0.25 up to 8, then index - 6.
 float zoomFactorOf(int index);
 

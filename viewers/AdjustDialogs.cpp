@@ -164,6 +164,9 @@ void AdjustDialog::Form_Activate()
 void AdjustDialog::showModified()
 {
     setPreview(imgModified, adjuster_.picture());
+    // Another entry was shown under the dialog: "Original" is that entry now.
+    if (adjuster_.rebased())
+        setPreview(imgOriginal, Dekora2::instance()->Picture1->image1Picture());
 }
 
 void AdjustDialog::Command2_Click()

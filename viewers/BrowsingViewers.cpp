@@ -28,7 +28,7 @@ void mnuPictureViewer_Click(Dekora2* main)
     if (countLabelValue() < 1)
         return;
     frmZoomView* viewer = frmZoomView::instance();
-    viewer->ZoomImage->setPicture(viewEngine()->editedFullPicture());
+    viewer->takePictureOf(*viewEngine());
     viewer->showModal();
     if (exitRequested() || !Dekora2::isLoaded())
         return; // the program ended while the viewer was up

@@ -128,6 +128,8 @@ void SaveImageAs()
         QString error = QStringLiteral("its file can no longer be read");
         if (picture.isNull() || !writePicture(picture, answer.fileName, PictureFormat::Bmp, {}, &error))
             tellSaveFailed(answer.fileName, error);
+        else if (engine)
+            viewFileWritten(answer.fileName, &snapshot);
         if (engine)
             engine->setAutoRedraw(false);
         return;
@@ -161,6 +163,8 @@ void SaveImageAs()
     QString error = QStringLiteral("its file can no longer be read");
     if (picture.isNull() || !writePicture(picture, target, PictureFormat::Jpeg, engine->jpegSaveOptions(), &error))
         tellSaveFailed(target, error);
+    else
+        viewFileWritten(target, &snapshot);
     engine->setAutoRedraw(false);
     engine->setJpegDitherMethod(displayDither);
 }
@@ -188,6 +192,8 @@ void SaveThumbnail()
     QString error = QStringLiteral("its file can no longer be read");
     if (picture.isNull() || !writePicture(makeThumbnail(picture, size, raised), answer.fileName, PictureFormat::Bmp, {}, &error))
         tellSaveFailed(answer.fileName, error);
+    else
+        viewFileWritten(answer.fileName, nullptr); // a thumbnail is not the picture held
     engine->setThumbnailSize(0);
     engine->setAppearance(0);
 }

@@ -153,6 +153,14 @@ void frmZoomView::Form_Load()
         QDir::setCurrent(AppPath);
 }
 
+void frmZoomView::takePictureOf(const ImageEngine& view)
+{
+    QImage picture = view.editedFullPicture();
+    if (picture.isNull())
+        picture = view.heldPicture(); // its file can no longer be decoded: what the pane holds
+    ZoomImage->setPicture(picture, view.info());
+}
+
 void frmZoomView::showModal()
 {
     setWindowModality(Qt::ApplicationModal);

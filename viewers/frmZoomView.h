@@ -26,6 +26,10 @@ public:
     // Hides the window, ends a modal wait and forgets the instance (the next use loads afresh).
     static void unload();
 
+    // ZoomImage takes the main view's picture: the whole picture with its edits, or, when its
+    // file has gone or changed since it was loaded, the picture the view holds as it is. Either
+    // way it stands for a picture of the stored size (zoom 1 shows that size).
+    void takePictureOf(const ImageEngine& view);
     // Shows the window modally; returns when it has been closed.
     void showModal();
 

@@ -1,6 +1,7 @@
 #include "Decode.h"
 
 #include "Codec.h"
+#include "FileIdentity.h"
 #include "codecs/CodecList.h"
 #include "codecs/Sidecar.h"
 
@@ -160,6 +161,7 @@ struct CacheKey {
 std::mutex g_cacheMutex;
 CacheKey g_cacheKey;
 Decoded g_cacheValue;
+quint64 g_cacheEpoch = 0; // moved on by every forget: a decode begun before it is not kept
 
 CacheKey keyFor(const QString& path, const DecodeRequest& request)
 {
@@ -302,10 +304,12 @@ ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHi
 Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* error)
 {
     const CacheKey key = keyFor(path, request);
+    quint64 epoch = 0;
     {
         std::lock_guard lock(g_cacheMutex);
         if (key == g_cacheKey && !g_cacheValue.image.isNull())
             return g_cacheValue;
+        epoch = g_cacheEpoch;
     }
     FileSource file;
     if (!file.open(path, error) || !file.readWhole(error))
@@ -315,8 +319,10 @@ Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* e
         return out;
     {
         std::lock_guard lock(g_cacheMutex);
-        g_cacheKey = key;
-        g_cacheValue = out;
+        if (epoch == g_cacheEpoch) {
+            g_cacheKey = key;
+            g_cacheValue = out;
+        }
     }
     return out;
 }
@@ -344,6 +350,16 @@ void clearDecodeCache()
     std::lock_guard lock(g_cacheMutex);
     g_cacheKey = {};
     g_cacheValue = {};
+}
+
+void forgetDecodesOf(const QString& path)
+{
+    std::lock_guard lock(g_cacheMutex);
+    ++g_cacheEpoch;
+    if (!g_cacheKey.path.isEmpty() && isSameFile(g_cacheKey.path, path)) {
+        g_cacheKey = {};
+        g_cacheValue = {};
+    }
 }
 
 } // namespace vv

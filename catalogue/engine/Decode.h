@@ -26,6 +26,10 @@ Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint,
 
 // Forgets the kept decode (tests, and callers that edit a file in place).
 void clearDecodeCache();
+// Forgets the kept decode of one file, under any of its names, and whatever decode of it is under
+// way: a program that writes the file calls this, since its size and time may not change (a
+// turned BMP keeps its size; FAT and SMB times are coarse).
+void forgetDecodesOf(const QString& path);
 
 // Once per process, before any thread: sets QImageReader's allocation limit and remembers argv0
 // for GraphicsMagick, which is loaded, started and locked down on its first use.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <atomic>
 #include <cmath>
 
 namespace vv {
@@ -31,13 +32,35 @@ bool sameDecode(const JpegDecodeOptions& a, const JpegDecodeOptions& b)
     return a.ditherMode == 0 || (a.ditherMethod == b.ditherMethod && a.twoPassQuantize == b.twoPassQuantize);
 }
 
+// Load numbers are unique across instances, so a number names one load for good.
+std::atomic<quint64> g_loads{0};
+
+bool changedSince(const QString& fileName, const FileIdentity& loadedFrom)
+{
+    return fileName.isEmpty() || !FileIdentity::of(fileName).unchangedSince(loadedFrom);
+}
+
 } // namespace
+
+bool EngineState::fileChanged() const
+{
+    return changedSince(fileName, loadedFrom);
+}
+
+bool ImageEngine::fileChanged() const
+{
+    return changedSince(fileName_, loadedFrom_);
+}
 
 QImage EngineState::covering(const JpegDecodeOptions& options, QSize cover) const
 {
     if (picture.isNull())
         return {};
     if (baked || (!reduced && sameDecode(decodedWith, options)))
+        return picture;
+    // The file may already hold these edits (written over by us or by another program), or hold
+    // another picture: the held picture is then the only true copy.
+    if (fileChanged())
         return picture;
     DecodeRequest request;
     request.jpeg = options;
@@ -56,6 +79,13 @@ void ImageEngine::clear()
     baked_ = false;
     edits_.clear();
     scrollX_ = scrollY_ = 0;
+}
+
+void ImageEngine::beginLoad(const QString& path)
+{
+    load_ = ++g_loads;
+    // Taken before the file is read: a change during the read then counts as a change.
+    loadedFrom_ = FileIdentity::of(path);
 }
 
 void ImageEngine::setHeld(const QImage& picture, bool reduced)
@@ -84,6 +114,7 @@ bool ImageEngine::setFileName(const QString& path)
     fileName_ = path;
     lastError_.clear();
     clear();
+    beginLoad(path);
     if (path.isEmpty()) {
         update();
         emit Change();
@@ -107,6 +138,7 @@ void ImageEngine::adopt(const QString& path, const Decoded& decoded)
     fileName_ = path;
     lastError_.clear();
     clear();
+    beginLoad(path);
     if (decoded.image.isNull()) {
         update();
         emit Change();
@@ -117,14 +149,15 @@ void ImageEngine::adopt(const QString& path, const Decoded& decoded)
 
 void ImageEngine::adoptKeepingEdits(const Decoded& decoded)
 {
-    if (baked_ || decoded.image.isNull() || picture_.isNull())
+    // A changed file is not given the edits again: the held picture stays.
+    if (baked_ || decoded.image.isNull() || picture_.isNull() || fileChanged())
         return;
     takeDecode(decoded);
 }
 
 EngineState ImageEngine::state() const
 {
-    return EngineState{fileName_, picture_, info_, reduced_, baked_, edits_, decodedWith_};
+    return EngineState{fileName_, picture_, info_, reduced_, baked_, edits_, decodedWith_, loadedFrom_, load_};
 }
 
 void ImageEngine::restore(const EngineState& s)
@@ -134,15 +167,38 @@ void ImageEngine::restore(const EngineState& s)
     baked_ = s.baked;
     edits_ = s.edits;
     decodedWith_ = s.decodedWith;
+    loadedFrom_ = s.loadedFrom;
+    load_ = s.load;
     setHeld(s.picture, s.reduced);
 }
 
-QImage ImageEngine::editedFullPicture()
+void ImageEngine::fileWritten(const QString& path, const EngineState* written)
+{
+    forgetDecodesOf(path);
+    if (picture_.isNull() || !isSameFile(fileName_, path))
+        return;
+    // What went into the file is what is held now: same load, same picture, same edits.
+    if (written && written->load == load_ && written->picture.cacheKey() == picture_.cacheKey() && written->edits == edits_
+        && written->baked == baked_) {
+        edits_.clear();
+        baked_ = false;
+        loadedFrom_ = FileIdentity::of(fileName_);
+        const ImageInfo measured = measureFile(fileName_);
+        if (measured.isValid())
+            info_ = measured;
+        reduced_ = picture_.size() != QSize(info_.width, info_.height);
+        emit Change();
+        return;
+    }
+    loadedFrom_ = FileIdentity();
+}
+
+QImage ImageEngine::editedFullPicture() const
 {
     return state().fullPicture(jpeg_);
 }
 
-QImage ImageEngine::editedPicture(QSize cover)
+QImage ImageEngine::editedPicture(QSize cover) const
 {
     return state().covering(jpeg_, cover);
 }
@@ -153,6 +209,8 @@ bool ImageEngine::ensureFullPicture()
         return false;
     if (!reduced_)
         return true;
+    if (fileChanged())
+        return false; // the pane-size picture is all there is of it now
     const QImage full = editedFullPicture();
     if (full.isNull())
         return false;
@@ -172,15 +230,24 @@ QImage ImageEngine::Picture() const
 
 void ImageEngine::setPicture(const QImage& picture)
 {
-    info_ = ImageInfo();
+    ImageInfo own;
+    if (!picture.isNull()) {
+        own.width = picture.width();
+        own.height = picture.height();
+        own.bitsPerPixel = picture.depth() == 32 && !picture.hasAlphaChannel() ? 24 : picture.depth();
+    }
+    setPicture(picture, own);
+}
+
+void ImageEngine::setPicture(const QImage& picture, const ImageInfo& stored)
+{
+    info_ = picture.isNull() ? ImageInfo() : stored;
     edits_.clear();
     baked_ = false;
-    if (!picture.isNull()) {
-        info_.width = picture.width();
-        info_.height = picture.height();
-        info_.bitsPerPixel = picture.depth() == 32 && !picture.hasAlphaChannel() ? 24 : picture.depth();
-    }
-    setHeld(picture, false);
+    // A picture from elsewhere: no file of this instance holds it.
+    load_ = ++g_loads;
+    loadedFrom_ = FileIdentity();
+    setHeld(picture, !picture.isNull() && picture.size() != QSize(stored.width, stored.height));
 }
 
 bool ImageEngine::setZoom(double zoom)
@@ -367,13 +434,17 @@ bool ImageEngine::adjustColours(const ColourTable& table)
 
 bool ImageEngine::SaveJpeg(const QString& path, QString* error)
 {
-    const QImage snapshot = editedFullPicture();
+    const EngineState taken = state();
+    const QImage snapshot = taken.fullPicture(jpeg_);
     if (snapshot.isNull()) {
         if (error)
             *error = picture_.isNull() ? tr("There is no picture to save.") : tr("The picture's file can no longer be read.");
         return false;
     }
-    return saveJpeg(snapshot, path, save_, error);
+    if (!saveJpeg(snapshot, path, save_, error))
+        return false;
+    fileWritten(path, &taken);
+    return true;
 }
 
 void ImageEngine::paintEvent(QPaintEvent* e)

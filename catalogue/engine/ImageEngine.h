@@ -3,6 +3,7 @@
 // It is a widget because the zoom viewer shows one; the other instances stay hidden.
 // Member names follow the image control the program was designed around.
 
+#include "FileIdentity.h"
 #include "ImageTypes.h"
 #include "PixelOps.h"
 #include "ZoomTiles.h"
@@ -22,10 +23,17 @@ struct EngineState {
     bool baked = false;           // edited by a paint that cannot be replayed: the picture is full size
     EditList edits;               // since the file was loaded
     JpegDecodeOptions decodedWith; // the options the held picture was decoded with
+    FileIdentity loadedFrom;      // the file as it was when it was loaded (nothing: never replay)
+    quint64 load = 0;             // which load this is: every load of an instance gets a new number
 
+    // The file is no longer the one the picture was loaded from (another size, time or inode,
+    // gone, or written over since): its decode would not be the picture the edits were made on.
+    bool fileChanged() const;
     // The full-size picture with the edits: the held picture when it is full size and was
-    // decoded with these options, else the file decoded again and the edits replayed. Null when
-    // there is no picture, or when a reduced picture's file can no longer be decoded.
+    // decoded with these options, else the file decoded again and the edits replayed. When the
+    // file has changed since its load, the held picture as it is, with its edits (they are never
+    // replayed onto a file that may already hold them). Null when there is no picture, or when a
+    // reduced picture's unchanged file can no longer be decoded.
     QImage fullPicture(const JpegDecodeOptions& options) const { return covering(options, QSize()); }
     // The same from a decode that may be reduced as long as it covers `cover` (edited sides).
     QImage covering(const JpegDecodeOptions& options, QSize cover) const;
@@ -50,6 +58,9 @@ public:
     void setDecodeHint(QSize cover) { hint_ = cover; }
     QSize decodeHint() const { return hint_; }
     bool isReduced() const { return reduced_; }
+    // Makes the held picture full size (the file decoded again, the edits replayed); false when
+    // it cannot be had, and when the file changed since its load (the pane-size picture is then
+    // all there is of it).
     bool ensureFullPicture();
     // Takes a picture decoded elsewhere (the view's decode-ahead) as the load of `path`.
     void adopt(const QString& path, const Decoded& decoded);
@@ -61,19 +72,33 @@ public:
     const EditList& edits() const { return edits_; }
     bool hasEdits() const { return baked_ || !edits_.isEmpty(); }
     EngineState state() const;
+    // Puts back what state() took, that load included (its number comes back with it).
     void restore(const EngineState& state);
+    // The number of the load held now (EngineState::load).
+    quint64 loadNumber() const { return load_; }
+    // The file held may have been rewritten since its load.
+    bool fileChanged() const;
+    // A file was written (a save, under any of its names). Its kept decodes are forgotten. When it
+    // is the held file and `written` is what went into it (a state of the load held now, with
+    // the edits held now), the file as now written becomes the starting point: nothing is left
+    // to replay, and the held picture stays. Any other write over the held file leaves the held
+    // picture the only copy of its edits, which are then never replayed onto the file.
+    void fileWritten(const QString& path, const EngineState* written);
     // The full-size decode of FileName with the edits replayed (the held picture itself when it
-    // is not reduced); null when there is no picture.
-    QImage editedFullPicture();
+    // is not reduced, or when the file changed since its load); null when there is no picture.
+    QImage editedFullPicture() const;
     // The same from a decode that may be reduced as long as it covers `cover` (a screen).
-    QImage editedPicture(QSize cover);
+    QImage editedPicture(QSize cover) const;
 
     // The held, edited picture, or its thumbnail while ThumbnailSize is not 0.
     QImage Picture() const;
     // The held picture, possibly reduced, without thumbnailing (the main view draws from it).
     const QImage& heldPicture() const { return picture_; }
-    // Replaces the held picture (the zoom viewer shows the main view's picture this way).
+    // Replaces the held picture (the zoom viewer shows the main view's picture this way). With
+    // `stored`, the picture stands for one of that size and depth (a pane-size decode shown as
+    // the whole: zoom 1 is the stored size).
     void setPicture(const QImage& picture);
+    void setPicture(const QImage& picture, const ImageInfo& stored);
 
     int ImageWidth() const { return info_.width; }
     int ImageHeight() const { return info_.height; }
@@ -170,6 +195,8 @@ protected:
 
 private:
     void clear();
+    // A new load of `path` begins: its number and the file as it is now.
+    void beginLoad(const QString& path);
     void setHeld(const QImage& picture, bool reduced);
     void takeDecode(const Decoded& decoded);
     double unitsPerPixel() const { return scaleMode_ == Twips ? 15.0 : 1.0; }
@@ -183,6 +210,8 @@ private:
     bool baked_ = false;
     EditList edits_;
     JpegDecodeOptions decodedWith_;
+    FileIdentity loadedFrom_;
+    quint64 load_ = 0;
     QSize hint_;
     int thumbnailSize_ = 0;
     int appearance_ = 0;

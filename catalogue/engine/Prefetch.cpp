@@ -1,6 +1,7 @@
 #include "Prefetch.h"
 
 #include "Decode.h"
+#include "FileIdentity.h"
 #include "PixelOps.h"
 
 #include <QFileInfo>
@@ -81,6 +82,7 @@ void Prefetcher::prefetch(const ViewRequest& request)
 {
     const QString key = keyOf(request);
     auto job = std::make_shared<Job>();
+    job->path = request.path;
     {
         std::lock_guard lock(mutex_);
         if (jobs_.contains(key))
@@ -113,6 +115,17 @@ void Prefetcher::keepOnly(const QList<ViewRequest>& wanted)
 void Prefetcher::clear()
 {
     keepOnly({});
+}
+
+void Prefetcher::forget(const QString& path)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (isSameFile(it.value()->path, path))
+            it = jobs_.erase(it);
+        else
+            ++it;
+    }
 }
 
 void Prefetcher::stop()

@@ -49,6 +49,9 @@ public:
     // Forgets finished pictures other than these (running jobs finish and are dropped later).
     void keepOnly(const QList<ViewRequest>& wanted);
     void clear();
+    // Forgets every picture of one file, under any of its names (a program wrote it: its size and
+    // time need not change); running jobs finish and are dropped.
+    void forget(const QString& path);
     // Drops the work not started and waits for the running jobs: before the process's static
     // objects go (the codec table among them), no worker may still be decoding.
     void stop();
@@ -58,6 +61,7 @@ private:
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
+        QString path;
         PreparedPicture result;
     };
     static QString keyOf(const ViewRequest& r);

@@ -3,11 +3,17 @@
 #include "PixelOps.h"
 #include "Fixtures.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace vv;
 
@@ -23,6 +29,22 @@ QImage quad()
         for (int x = 0; x < 4; ++x)
             img.setPixel(x, y, px[y][x]);
     return img;
+}
+
+// 2000 x 1000: the top-left quarter red, the rest blue. Turned clockwise, red is top-right.
+QImage redCorner()
+{
+    QImage img(2000, 1000, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QPainter(&img).fillRect(0, 0, 1000, 500, Qt::red);
+    return img;
+}
+
+// Sets a file's modification time, as a file system with coarse times leaves it after a write.
+bool setModified(const QString& path, qint64 nanoseconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 struct EngineTest : ::testing::Test {
@@ -230,4 +252,114 @@ TEST_F(EngineTest, StateRestoresPictureAndEdits)
     EXPECT_EQ(engine.ImageHeight(), 4);
     EXPECT_EQ(engine.edits(), turned.edits);
     EXPECT_EQ(engine.Picture().pixel(1, 0), qRgb(255, 0, 0));
+}
+
+// A turned picture saved over its own file three times is turned once: the written picture is
+// the new starting point, with nothing left to replay, for the saves and every other use of the
+// whole picture.
+TEST_F(EngineTest, SavingOverItsOwnFileStartsFromTheWrittenPicture)
+{
+    const QString big = dir.filePath(QStringLiteral("big.jpg"));
+    ASSERT_TRUE(redCorner().save(big, "JPG", 95));
+    ImageEngine view;
+    view.setDecodeHint(QSize(200, 100));
+    ASSERT_TRUE(view.setFileName(big));
+    ASSERT_TRUE(view.isReduced());
+    ASSERT_TRUE(view.Rotate(1));
+    const quint64 load = view.loadNumber();
+    for (int save = 1; save <= 3; ++save) {
+        QString error;
+        ASSERT_TRUE(view.SaveJpeg(big, &error)) << error.toStdString();
+        const Decoded file = decodeFile(big);
+        ASSERT_EQ(file.image.size(), QSize(1000, 2000)) << "save " << save;
+        EXPECT_TRUE(fixtures::near(file.image.pixel(990, 10), qRgb(255, 0, 0), 8)) << "save " << save;
+        EXPECT_TRUE(fixtures::near(file.image.pixel(10, 1990), qRgb(0, 0, 255), 8)) << "save " << save;
+        EXPECT_FALSE(view.hasEdits()) << "save " << save;
+        EXPECT_EQ(view.ImageWidth(), 1000);
+        EXPECT_EQ(view.ImageHeight(), 2000);
+        EXPECT_EQ(view.editedFullPicture().size(), QSize(1000, 2000)) << "save " << save;
+        EXPECT_EQ(view.heldPicture().height(), 2 * view.heldPicture().width()) << "the held picture stays";
+    }
+    EXPECT_EQ(view.loadNumber(), load) << "still the same load";
+    // A new pane-size decode of the file (the window grew) is the picture as now written.
+    view.adopt(big, decodeFile(big, DecodeRequest{QSize(400, 800), {}}));
+    EXPECT_EQ(view.ImageWidth(), 1000);
+    EXPECT_FALSE(view.hasEdits());
+
+    // Saved elsewhere, the held file stays the starting point of its edits.
+    ASSERT_TRUE(view.Rotate(1));
+    ASSERT_TRUE(view.SaveJpeg(dir.filePath(QStringLiteral("other.jpg"))));
+    EXPECT_TRUE(view.hasEdits());
+    EXPECT_EQ(view.editedFullPicture().size(), QSize(2000, 1000));
+}
+
+// The engine's kept decode of a file its program wrote is forgotten, though the file keeps its
+// size (a turned BMP) and its time (FAT and SMB keep coarse times), so a reload reads it afresh.
+TEST_F(EngineTest, AWrittenFileIsDecodedAfreshThoughItsSizeAndTimeStay)
+{
+    const QString bmp = dir.filePath(QStringLiteral("quad.bmp"));
+    ASSERT_TRUE(redCorner().scaled(60, 40).save(bmp, "BMP"));
+    ASSERT_TRUE(engine.setFileName(bmp));
+    const FileIdentity before = FileIdentity::of(bmp);
+    ASSERT_TRUE(engine.Rotate(1));
+    const EngineState taken = engine.state();
+
+    // Written the way every saver writes: a new file renamed over the old one.
+    const QString temporary = dir.filePath(QStringLiteral("quad.tmp"));
+    ASSERT_TRUE(taken.fullPicture({}).save(temporary, "BMP"));
+    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(bmp).constData()), 0);
+    ASSERT_TRUE(setModified(bmp, before.mtimeNs));
+    ASSERT_EQ(FileIdentity::of(bmp).size, before.size);
+    engine.fileWritten(bmp, &taken);
+    EXPECT_FALSE(engine.hasEdits());
+
+    ASSERT_TRUE(engine.setFileName(bmp)); // the colour dialogs' reload
+    EXPECT_EQ(engine.ImageWidth(), 40);
+    EXPECT_EQ(engine.heldPicture().pixel(39, 0), qRgb(255, 0, 0));
+}
+
+// A file changed on disk since its load (replaced by another program's save, rewritten in
+// place, deleted) never gets the edits again: every use of the whole picture gets the held
+// picture with its edits, and a new decode for the pane leaves it as it is.
+TEST_F(EngineTest, AFileChangedOnDiskIsNotGivenTheEditsAgain)
+{
+    const QString big = dir.filePath(QStringLiteral("big.jpg"));
+    QImage turned = redCorner().transformed(QTransform().rotate(90));
+    const struct Change {
+        const char* name;
+        std::function<bool()> apply;
+    } changes[] = {
+        {"replaced", [&] {
+             const QString temporary = dir.filePath(QStringLiteral("big.tmp"));
+             return turned.save(temporary, "JPG", 95)
+                 && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(big).constData()) == 0;
+         }},
+        {"rewritten in place", [&] {
+             QFile f(big);
+             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && turned.save(&f, "JPG", 80);
+         }},
+        {"deleted", [&] { return QFile::remove(big); }},
+    };
+    for (const Change& c : changes) {
+        ASSERT_TRUE(redCorner().save(big, "JPG", 95)) << c.name;
+        ImageEngine view;
+        view.setDecodeHint(QSize(200, 100));
+        ASSERT_TRUE(view.setFileName(big)) << c.name;
+        ASSERT_TRUE(view.Rotate(1));
+        const QImage held = view.heldPicture();
+        ASSERT_FALSE(view.fileChanged()) << c.name;
+        ASSERT_TRUE(c.apply()) << c.name;
+        EXPECT_TRUE(view.fileChanged()) << c.name;
+
+        EXPECT_EQ(view.editedFullPicture(), held) << c.name;
+        EXPECT_EQ(view.editedPicture(QSize(500, 1000)), held) << c.name;
+        EXPECT_FALSE(view.ensureFullPicture()) << c.name;
+        EXPECT_TRUE(view.isReduced()) << c.name;
+        view.adoptKeepingEdits(decodeFile(big, DecodeRequest{QSize(400, 200), {}}));
+        EXPECT_EQ(view.heldPicture(), held) << c.name;
+        const QString out = dir.filePath(QStringLiteral("out.jpg"));
+        ASSERT_TRUE(view.SaveJpeg(out)) << c.name;
+        EXPECT_EQ(QImage(out).size(), held.size()) << c.name;
+        EXPECT_EQ(view.ImageWidth(), 1000) << c.name << ": the stored size stays";
+    }
 }

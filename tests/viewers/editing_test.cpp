@@ -256,6 +256,66 @@ TEST_F(EditingTest, TheCloseBoxRestoresTheEngineAndUnloads)
     click("mnuEditImageColorBalances");
 }
 
+// A close without OK puts back what the engine held at the opening only while it still holds
+// the dialog's own load: after a slide-show step under the dialog (even one that comes back to the
+// same file) the engine keeps the entry the window shows, and Save Image As proposes and writes
+// that entry.
+TEST_F(EditingTest, TheCloseBoxLeavesAnotherLoadAlone)
+{
+    const QString a = picture(QStringLiteral("first.png"), quadrants(60, 40));
+    const QString b = picture(QStringLiteral("second.png"), 50, 50, Qt::magenta);
+    struct Case {
+        const char* name;
+        std::function<void(frmAdjustColorBalance&)> inside;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the show steps, then a slider moves",
+         [](frmAdjustColorBalance& d) {
+             NextPicture();
+             d.HScroll3[0]->setValue(40);
+         },
+         b},
+        {"a slider moves, then the show steps",
+         [](frmAdjustColorBalance& d) {
+             d.HScroll3[0]->setValue(40);
+             NextPicture();
+         },
+         b},
+        {"the show steps twice, back to the same file",
+         [](frmAdjustColorBalance& d) {
+             d.HScroll3[0]->setValue(40);
+             NextPicture();
+             NextPicture();
+         },
+         a},
+    };
+    for (const Case& c : cases) {
+        show({a, b});
+        click("mnuEditRotate90"); // what a close over the opening's load would put back
+        inDialog = [&](AdjustDialog& d) {
+            c.inside(static_cast<frmAdjustColorBalance&>(d));
+            d.reject();
+        };
+        click("mnuEditImageColorBalances");
+        settle();
+        ASSERT_EQ(CurrentFile, c.shown) << c.name;
+        EXPECT_EQ(view()->FileName(), c.shown) << c.name;
+        EXPECT_FALSE(view()->hasEdits()) << c.name;
+        EXPECT_EQ(view()->heldPicture().convertToFormat(QImage::Format_RGB32), QImage(c.shown).convertToFormat(QImage::Format_RGB32))
+            << c.name;
+
+        dialogs.clear();
+        const QString out = dir.filePath(QStringLiteral("saved.bmp"));
+        answerSave(out, 1);
+        click("mnuFileSaveImageAs");
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(dialogs[0].fileName, c.shown == a ? QStringLiteral("First") : QStringLiteral("Second")) << c.name;
+        EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), QImage(c.shown).convertToFormat(QImage::Format_RGB32)) << c.name;
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 // The dialogs' captions and bands, as the user sees them.
 TEST_F(EditingTest, DialogCaptions)
 {

@@ -1,12 +1,18 @@
 // Save Image As and Save Thumbnail: proposed names, the JPEG settings, full-size pictures with
 // their edits, and failures that write nothing.
+#include "Clipboard.h"
 #include "Decode.h"
 #include "JpegWriter.h"
 #include "SavePicture.h"
 #include "ViewersFixture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace vv;
 using namespace vvtest;
@@ -286,4 +292,94 @@ TEST_F(ViewersTest, ThumbnailsAreSquareOfTheChosenSize)
     EXPECT_EQ(dialogs[0].filters, QStringList({QStringLiteral("Bitmap Files (*.BMP)")}));
     EXPECT_EQ(dialogs[0].fileName, QStringLiteral("tbn_Wide Shot.BMP"));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A 6000 x 4000 JPEG turned once and saved over its own file three times is turned once: the
+// written picture is the new starting point, so the pane, a resize and every other use of the
+// whole picture (the zoom viewer, Save Thumbnail, the wallpaper) agree with the file.
+TEST_F(ViewersTest, ATurnedPictureSavedOverItsFileThreeTimesIsTurnedOnce)
+{
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(QFile::copy(bigJpeg(), path));
+    show({path});
+    ASSERT_TRUE(view()->isReduced());
+    click("mnuEditRotate90");
+    auto portraitInPane = [&] {
+        const QImage pane = w->Picture1->image1Picture();
+        return pane.height() > pane.width() && nearColour(pane.pixel(pane.width() - 2, 1), qRgb(255, 0, 0));
+    };
+    for (int save = 1; save <= 3; ++save) {
+        answerSave(path, 2);
+        click("mnuFileSaveImageAs");
+        ASSERT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+        const Decoded file = decodeFile(path, DecodeRequest{QSize(400, 600), {}});
+        ASSERT_EQ(file.info.width, 4000) << "save " << save;
+        ASSERT_EQ(file.info.height, 6000) << "save " << save;
+        EXPECT_TRUE(nearColour(file.image.pixel(file.image.width() - 2, 1), qRgb(255, 0, 0))) << "save " << save;
+        EXPECT_TRUE(portraitInPane()) << "save " << save;
+        EXPECT_FALSE(view()->hasEdits()) << "save " << save;
+    }
+    w->resize(w->width() + 120, w->height() + 60);
+    settle();
+    EXPECT_TRUE(portraitInPane()) << "after a resize";
+    const QImage whole = view()->editedFullPicture();
+    ASSERT_EQ(whole.size(), QSize(4000, 6000));
+    EXPECT_TRUE(nearColour(whole.pixel(3990, 10), qRgb(255, 0, 0)));
+
+    const QString thumbnail = dir.filePath(QStringLiteral("tbn_photo.BMP"));
+    answerSave(thumbnail, 1);
+    click("mnuFileSaveThumbnail");
+    const QImage thumb(thumbnail, "BMP");
+    ASSERT_EQ(thumb.size(), QSize(100, 100));
+    EXPECT_TRUE(nearColour(thumb.pixel(60, 10), qRgb(255, 0, 0))) << "upright, red at the top right";
+
+    CopyPictureToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(copied.size(), QSize(4000, 6000));
+    EXPECT_TRUE(nearColour(copied.pixel(3990, 10), qRgb(255, 0, 0)));
+}
+
+// A BMP turned and saved over itself keeps its size, and on FAT or SMB its time may not move:
+// the pictures the view prepared of it are dropped all the same, so showing it again shows the
+// file as written, and a resize does not turn it a second time.
+TEST_F(ViewersTest, ASavedOverBmpIsPreparedAfreshThoughItsSizeAndTimeStay)
+{
+    for (const bool coarseTime : {false, true}) {
+        const QString name = coarseTime ? QStringLiteral("coarse.bmp") : QStringLiteral("fine.bmp");
+        const QString a = picture(name, quadrants(600, 400), "BMP");
+        const QString b = picture(QStringLiteral("other.png"), 40, 40, Qt::green);
+        show({a, b}, 1); // a is prepared ahead as b's neighbour
+        w->LstRight->setCurrentRow(0);
+        ASSERT_EQ(CurrentFile, a);
+        click("mnuEditRotate90");
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &before), 0);
+        answerSave(a, 1);
+        click("mnuFileSaveImageAs");
+        ASSERT_TRUE(messages.isEmpty());
+        ASSERT_EQ(QFileInfo(a).size(), qint64(before.st_size)) << "a turned BMP keeps its size";
+        if (coarseTime) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0), 0);
+        }
+        const std::string what = coarseTime ? "coarse time" : "fine time";
+
+        w->LstRight->setCurrentRow(1);
+        w->LstRight->setCurrentRow(0);
+        const QImage pane = w->Picture1->image1Picture();
+        ASSERT_EQ(pane.size(), QSize(400, 600)) << what;
+        EXPECT_EQ(pane.pixel(399, 0), qRgb(255, 0, 0)) << what;
+
+        click("mnuEditRotate90");
+        answerSave(a, 1);
+        click("mnuFileSaveImageAs"); // turned twice now: upside down
+        w->resize(w->width() + 100, w->height() + 50);
+        settle();
+        const QImage resized = w->Picture1->image1Picture();
+        EXPECT_EQ(resized.size(), QSize(600, 400)) << what;
+        EXPECT_EQ(resized.pixel(599, 399), qRgb(255, 0, 0)) << what;
+        EXPECT_EQ(QImage(a, "BMP").pixel(599, 399), qRgb(255, 0, 0)) << what;
+        w->resize(w->width() - 100, w->height() - 50);
+        settle();
+    }
 }

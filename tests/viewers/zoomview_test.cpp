@@ -1,5 +1,7 @@
 #include "ViewersFixture.h"
 
+#include "Fixtures.h"
+
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "PanelBar.h"
@@ -242,7 +244,7 @@ struct ZoomViewerTest : vvtest::ViewersTest {
     frmZoomView* shownViewer(QSize size = QSize(800, 600))
     {
         frmZoomView* v = frmZoomView::instance();
-        v->ZoomImage->setPicture(viewEngine()->editedFullPicture());
+        v->takePictureOf(*viewEngine());
         v->resize(size);
         v->show();
         v->Form_Activate();
@@ -309,6 +311,54 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
         EXPECT_EQ(viewEngine()->ImageWidth(), 48);
         EXPECT_EQ(CurrentFile, first);
         EXPECT_EQ(w->LstRight->listIndex(), 0);
+    }
+}
+
+// When the shown file has gone, or changed on disk since it was loaded, the viewer zooms the
+// picture the pane holds, with its edits, as a picture of the stored size, which the status
+// panel keeps.
+TEST_F(ZoomViewerTest, AFileGoneOrChangedZoomsThePictureThePaneHolds)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> change;
+    } cases[] = {
+        {"deleted", [](const QString& path) { return QFile::remove(path); }},
+        {"replaced", [](const QString& path) {
+             QImage other(3000, 2000, QImage::Format_RGB32);
+             other.fill(Qt::magenta);
+             return QFile::remove(path) && other.save(path, "JPG");
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString path = picture(QStringLiteral("photo.jpg"), vvtest::quadrants(3000, 2000), "JPG");
+        show({path});
+        ASSERT_TRUE(viewEngine()->isReduced()) << c.name;
+        ASSERT_TRUE(viewEngine()->Rotate(1)); // blue top-left, red top-right
+        const QImage held = viewEngine()->heldPicture();
+        ASSERT_TRUE(c.change(path)) << c.name;
+        whileModal([&] { w->menus.action(QStringLiteral("mnuPictureViewer"))->trigger(); },
+                   [&] {
+                       ASSERT_TRUE(frmZoomView::isLoaded());
+                       frmZoomView* v = frmZoomView::instance();
+                       EXPECT_EQ(v->ZoomImage->heldPicture(), held) << c.name;
+                       EXPECT_EQ(v->ZoomImage->ImageWidth(), 2000) << c.name;
+                       EXPECT_EQ(v->ZoomImage->ImageHeight(), 3000) << c.name;
+                       EXPECT_EQ(v->StatusBar1->panelText(3), QStringLiteral("2000 X 3000 X 24")) << c.name;
+                       v->ZoomImage->setScaleMode(ImageEngine::Pixels);
+                       const quint32 topLeft = v->ZoomImage->Point(10, 10);
+                       EXPECT_TRUE(fixtures::near(qRgb(int(topLeft & 255), int(topLeft >> 8 & 255), int(topLeft >> 16 & 255)),
+                                                  qRgb(0, 0, 255), 24))
+                           << c.name << ": " << fixtures::hex(topLeft);
+                       EXPECT_EQ(v->ZoomImage->ScrollMaxX(), 2000 - v->ZoomImage->width()) << c.name;
+                   },
+                   [&] {
+                       if (frmZoomView::isLoaded())
+                           frmZoomView::instance()->toolbarButton(1)->click();
+                   });
+        EXPECT_FALSE(frmZoomView::isLoaded());
+        flushDeletes();
+        EXPECT_EQ(viewEngine()->heldPicture(), held) << c.name << ": the pane keeps its picture";
     }
 }
 

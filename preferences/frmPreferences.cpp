@@ -589,6 +589,7 @@ void frmPreferences::cmdMenuSelect_Click()
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Open");
     request.filters = {menuBackgroundFilter()};
+    request.filterIndex = 1;
     const platform::FileDialogAnswer answer = platform::showFileDialog(this, request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return;

@@ -371,6 +371,8 @@ TEST_F(OptionsTest, AlternateBackgroundPicture)
         ++dialogs;
         EXPECT_FALSE(r.save);
         EXPECT_EQ(r.filters, QStringList{menuBackgroundFilter()});
+        EXPECT_EQ(r.filterIndex, 1); // the shared dialog's filter index is set, not left as the last user chose it
+        EXPECT_EQ(r.fileName, QString());
         return platform::FileDialogAnswer{true, chosen, 1};
     });
     open(1, [&](frmPreferences& d) {

@@ -49,6 +49,31 @@ TEST(MessageBoxParent, AWindowKeptOnTopTakesTheBoxWhileItIsUp)
     setMessageHandler(nullptr);
 }
 
+// A box is at least as wide as its title bar needs, so the window manager shows the title whole;
+// a box whose text is wider than its title keeps its own width.
+TEST(MessageBoxWidth, TheTitleFitsTheBox)
+{
+    const struct {
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"Error while trying to rotate image", "This type of file cannot be rotated!"},
+        {"Vistrel-View", "A message much longer than its title, as most of the program's messages are."},
+        {"A title far longer than the one line of text that the box holds under it", "Done."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        MessageRequest r(QString::fromLatin1(c.text), QMessageBox::Warning, QMessageBox::Ok, QString::fromLatin1(c.title));
+        auto box = makeMessageBox(r);
+        box->show();
+        EXPECT_GE(box->width(), titleBarWidth(r.title));
+        QMessageBox plain(r.icon, r.title, r.text, r.buttons);
+        plain.show();
+        EXPECT_GE(box->width(), plain.width());
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    }
+}
+
 // Each user of the shared dialog sets what it needs and nothing is restored: a dialog that sets
 // no filter index shows the one chosen last, one that sets an index keeps it even when cancelled,
 // an index beyond a dialog's filters shows its first. The next dialog opens in the folder of the

@@ -441,8 +441,9 @@ TEST(RareRasterHeaders, RasReadsEveryTypeAndRefusesWhatFallsShort)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Decoded d;
-        ASSERT_EQ(decodeBytes(kRasCodec, c.file, d, QStringLiteral("ras")), c.decodes);
-        if (!c.decodes)
+        const bool decoded = decodeBytes(kRasCodec, c.file, d, QStringLiteral("ras"));
+        EXPECT_EQ(decoded, c.decodes);
+        if (!decoded || !c.decodes)
             continue;
         ASSERT_EQ(d.image.width(), c.pixels.size());
         for (int x = 0; x < c.pixels.size(); ++x)

@@ -179,6 +179,9 @@ void Dekora2::buildControls()
         auto* lbl = new QLabel(text, client);
         lbl->setFont(font);
         lbl->setTextFormat(Qt::PlainText);
+        // An ordinary label is opaque: it keeps the window colour over a gradient or the
+        // alternate picture, so its black text stays readable.
+        lbl->setAutoFillBackground(true);
         // A wider stand-in font would clip the caption: the label takes its text's width.
         lbl->setGeometry(px(l), px(t), std::max(px(w), lbl->sizeHint().width()), px(h));
         return lbl;

@@ -26,6 +26,7 @@ OWN = {
     "img": {"img", "gem"},
     "emf": {"emf"},
     "gem": {"gem"},
+    "ras": {"ras"},
 }
 
 

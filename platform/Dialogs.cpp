@@ -1,7 +1,10 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QScreen>
+#include <QSpacerItem>
 
 namespace vv::platform {
 
@@ -43,17 +46,37 @@ QWidget* messageBoxParent(QWidget* requested)
     return top ? top : requested;
 }
 
+int titleBarWidth(const QString& title)
+{
+    // The window's icon and three buttons, with the frame's margins: about 120 pixels in the
+    // common themes (the toolkit's own estimate, 50, lets a window manager cut a short box's title).
+    constexpr int kIconAndButtons = 120;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kIconAndButtons;
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request)
+{
+    auto box = std::make_unique<QMessageBox>(request.icon, request.title.isEmpty() ? appTitle() : request.title,
+                                             request.text, request.buttons, request.parent);
+    box->setTextFormat(Qt::PlainText); // names from outside are never rich text
+    if (keptOnTop(request.parent ? request.parent->window() : nullptr))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint); // in the same layer as the window it stands over
+    // The box sizes itself to its layout: a row as wide as the title bar needs keeps the title whole.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& request)
 {
     MessageRequest asked = request;
     asked.parent = messageBoxParent(parent);
     if (handler())
         return handler()(asked);
-    QMessageBox box(asked.icon, asked.title.isEmpty() ? appTitle() : asked.title, asked.text, asked.buttons, asked.parent);
-    box.setTextFormat(Qt::PlainText); // names from outside are never rich text
-    if (keptOnTop(asked.parent ? asked.parent->window() : nullptr))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint); // in the same layer as the window it stands over
-    return QMessageBox::StandardButton(box.exec());
+    return QMessageBox::StandardButton(makeMessageBox(asked)->exec());
 }
 
 void centreOnScreen(QWidget* window)

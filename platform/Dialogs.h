@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -34,6 +35,14 @@ QMessageBox::StandardButton messageBox(QWidget* parent, const MessageRequest& re
 
 // The window a message box asked for over `requested` stands over.
 QWidget* messageBoxParent(QWidget* requested);
+
+// The box messageBox shows for a request whose parent is already chosen: plain text, and at least
+// as wide as the window manager's title bar needs for its title.
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request);
+
+// The width a title bar needs to show this title whole: the title in a bold face (as window
+// managers draw it) beside the window's icon and its buttons.
+int titleBarWidth(const QString& title);
 
 // Places a top-level window at the centre of the available area of the screen it will show on.
 void centreOnScreen(QWidget* window);

@@ -13,29 +13,46 @@ FileDialogHandler& handler()
     static FileDialogHandler h;
     return h;
 }
-QString& lastFolder()
-{
-    static QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return folder;
-}
 } // namespace
+
+void SharedFileDialogState::prepare(FileDialogRequest& request)
+{
+    if (request.filterIndex > 0)
+        filterIndex_ = request.filterIndex;
+    request.folder = QFileInfo(folder_).isDir() ? folder_ : QDir::homePath();
+    request.shownFilter = filterIndex_ >= 1 && filterIndex_ <= request.filters.size() ? filterIndex_ : 1;
+}
+
+void SharedFileDialogState::confirmed(const FileDialogAnswer& answer)
+{
+    if (!answer.accepted)
+        return;
+    if (!answer.fileName.isEmpty())
+        folder_ = QFileInfo(answer.fileName).absolutePath();
+    filterIndex_ = answer.filterIndex;
+}
+
+SharedFileDialogState& sharedFileDialogState()
+{
+    static SharedFileDialogState state(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    return state;
+}
 
 void setFileDialogHandler(FileDialogHandler h)
 {
     handler() = std::move(h);
 }
 
-FileDialogAnswer showFileDialog(QWidget* parent, const FileDialogRequest& request)
+namespace {
+FileDialogAnswer runDialog(QWidget* parent, const FileDialogRequest& request)
 {
-    if (handler())
-        return handler()(request);
-    // A folder that is gone (or a Pictures folder the user never had) would be taken for a file
-    // name in the name box: such a dialog opens in the home folder.
-    QFileDialog dialog(parent, request.title, QFileInfo(lastFolder()).isDir() ? lastFolder() : QDir::homePath());
+    QFileDialog dialog(parent, request.title, request.folder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.filters);
+    if (request.shownFilter >= 1 && request.shownFilter <= request.filters.size())
+        dialog.selectNameFilter(request.filters.at(request.shownFilter - 1));
     dialog.setDefaultSuffix(request.defaultSuffix);
     // Linux names are case-sensitive; "*.LST" must still find x.lst.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
@@ -47,7 +64,17 @@ FileDialogAnswer showFileDialog(QWidget* parent, const FileDialogRequest& reques
     answer.accepted = true;
     answer.fileName = dialog.selectedFiles().constFirst();
     answer.filterIndex = int(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
-    lastFolder() = dialog.directory().absolutePath();
+    return answer;
+}
+} // namespace
+
+FileDialogAnswer showFileDialog(QWidget* parent, const FileDialogRequest& request)
+{
+    FileDialogRequest prepared = request;
+    SharedFileDialogState& state = sharedFileDialogState();
+    state.prepare(prepared);
+    const FileDialogAnswer answer = handler() ? handler()(prepared) : runDialog(parent, prepared);
+    state.confirmed(answer);
     return answer;
 }
 

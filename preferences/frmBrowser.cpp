@@ -84,7 +84,7 @@ frmBrowser::frmBrowser()
     black.setColor(QPalette::Window, Qt::black);
     picAddress->setPalette(black);
     lblAddress = styledLabel(picAddress, QStringLiteral("Morvane-Software Vistrel-View Online"),
-                             designFont("MS Sans Serif", 13.5, true), bgrColour(0xFFFF00), Qt::black);
+                             designFont("MS Sans Serif", 13.5), bgrColour(0xFFFF00), Qt::black);
     lblAddress->setGeometry(px(50), px(15), lblAddress->sizeHint().width(), px(330));
 
     // The address box, in the top strip until the load moves it under the heading.

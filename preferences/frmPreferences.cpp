@@ -19,6 +19,8 @@
 #include "platform/ModalRunner.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPixmap>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -30,6 +32,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace vv {
 
@@ -58,6 +62,24 @@ const QColor kSwatchColours[8] = {
 };
 // Left to right in the row.
 const int kSwatchOrder[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+
+// The drawn part of a badge: our badges stand in the middle of a transparent band twice as wide as
+// high, which stretched over a square would squeeze the drawing to half its width.
+QPixmap drawnPart(const QPixmap& badge)
+{
+    const QImage image = badge.toImage().convertToFormat(QImage::Format_ARGB32);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < left ? badge : badge.copy(left, 0, right - left + 1, badge.height());
+}
 
 const char* const kIconLabels[kFileTypeCount] = {
     "PFS First Publisher",
@@ -404,15 +426,15 @@ QWidget* frmPreferences::buildAssociationPage()
 QWidget* frmPreferences::buildIconPage()
 {
     auto* page = new QWidget;
-    // Our badges are twice as wide as high; they keep that shape.
+    // Each picture is 40 x 40 pixels, its badge stretched over it.
     for (int k = 0; k < kFileTypeCount; ++k) {
         const int col = k / 10, row = k % 10;
         const int x = 10 + col * 292, y = 8 + row * 42;
         imgIconType[k] = new QLabel(page);
-        imgIconType[k]->setGeometry(x, y + 4, 64, 32);
+        imgIconType[k]->setGeometry(x, y, 40, 40);
         imgIconType[k]->setScaledContents(true);
-        imgIconType[k]->setPixmap(fileTypeBadge(PreferenceValues::fileTypeName(k + 1)));
-        lblIconType[k] = plainLabel(QString::fromLatin1(kIconLabels[k]), page, QRect(x + 70, y, 216, 40));
+        imgIconType[k]->setPixmap(drawnPart(fileTypeBadge(PreferenceValues::fileTypeName(k + 1))));
+        lblIconType[k] = plainLabel(QString::fromLatin1(kIconLabels[k]), page, QRect(x + 46, y, 240, 40));
         lblIconType[k]->setWordWrap(true);
         lblIconType[k]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -589,6 +611,7 @@ void frmPreferences::cmdMenuSelect_Click()
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Open");
     request.filters = {menuBackgroundFilter()};
+    request.filterIndex = 1;
     const platform::FileDialogAnswer answer = platform::showFileDialog(this, request);
     if (!answer.accepted || answer.fileName.isEmpty())
         return;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vv {
@@ -204,11 +205,20 @@ frmstats::frmstats()
     cmdScan = button(QStringLiteral("&Scan Files"), 7575, 4560);
     cmdClose = button(QStringLiteral("&Close"), 7575, 4920);
 
-    // Yellow like the headings, in the window's font: the label is too small for their 12 points.
-    lblCurrentlbl = label(QStringLiteral("Current File Being Checked:"), kYellow, 135, 5160, 2535, 255,
-                          Qt::AlignLeft | Qt::AlignVCenter);
+    // The fourth heading: yellow at 12 points like the others.
+    lblCurrentlbl = headingLabel(QStringLiteral("Current File Being Checked:"), 135, 5160, 2535, 255);
     lblCurrentFileName = label(QString(), kGreen, 135, 5400, 8535, 600, Qt::AlignLeft | Qt::AlignTop);
     lblCurrentFileName->setWordWrap(true);
+    // Its 12 points need more than the design's 2535 x 255 twips (the stand-in font runs wider as
+    // well): the heading takes its text's size, growing upwards so it stays clear of the path.
+    {
+        const QSize need = lblCurrentlbl->sizeHint();
+        QRect r = lblCurrentlbl->geometry();
+        r.setWidth(std::max(r.width(), need.width()));
+        r.moveBottom(lblCurrentFileName->y() - 1);
+        r.setTop(std::min(r.top(), r.bottom() + 1 - need.height()));
+        lblCurrentlbl->setGeometry(r);
+    }
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);

@@ -15,10 +15,10 @@ const std::vector<const Codec*>& codecTable()
         // libtiff
         &kTifCodec,
         // GraphicsMagick, one named coder each
-        &kPnmCodec, &kRasCodec, &kRleCodec, &kWpgCodec, &kWmfCodec, &kPcxCodec,
+        &kPnmCodec, &kRleCodec, &kWpgCodec, &kWmfCodec, &kPcxCodec,
         &kDibCodec, &kTgaCodec, &kCutCodec, &kHrzCodec, &kMacCodec, &kArtCodec,
         // our own decoders
-        &kIffCodec, &kMspCodec, &kPicCodec, &kEmfCodec, &kGemCodec, &kImgCodec,
+        &kIffCodec, &kMspCodec, &kPicCodec, &kEmfCodec, &kGemCodec, &kImgCodec, &kRasCodec,
     };
     return table;
 }

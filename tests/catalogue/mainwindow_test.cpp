@@ -420,6 +420,40 @@ TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
     preferenceValues().chkMenuAltBackground = 0;
 }
 
+// The left column's labels are opaque: on a gradient (and over the alternate picture) each keeps
+// the window colour behind its black text, so no band colour shows inside a label.
+TEST_F(MainWindowTest, LabelsKeepTheWindowColourOnTheGradients)
+{
+    // Low enough that the title band under the lists lies on the gradient's 512 pixels too.
+    w->resize(900, 480);
+    w->show();
+    QCoreApplication::processEvents();
+    w->lblCount->setText(QStringLiteral("12"));
+    w->CurrentPicture->setText(QStringLiteral("3"));
+    w->txtPrgTitle->setText(QStringLiteral("Vistrel-View\nPictures"));
+    const QColor window = w->client->palette().window().color();
+    const QList<QLabel*> labels = {w->lblSelectionList, w->lblCountLabel, w->lblCount, w->lblItemUseLabel,
+                                   w->CurrentPicture, w->lblDisplayList, w->txtPrgTitle};
+    for (int colour : {4, 6}) {
+        ApplyMenuColor(colour);
+        const QImage shot = w->client->grab().toImage();
+        for (QLabel* label : labels) {
+            const QRect r = label->geometry();
+            ASSERT_LT(r.top(), 512) << label->objectName().toStdString() << " lies below the gradient";
+            int bands = 0, background = 0;
+            for (int y = r.top(); y <= std::min(r.bottom(), 511); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb px = shot.pixel(x, y);
+                    bands += (px & 0xFFFFFF) == (gradientBandColour(colour, 128 + y / 4) & 0xFFFFFF);
+                    background += px == window.rgb();
+                }
+            EXPECT_EQ(bands, 0) << label->objectName().toStdString() << " on gradient " << colour;
+            EXPECT_GT(background, r.width() * std::min(r.height(), 512 - r.top()) / 2) << label->objectName().toStdString();
+        }
+    }
+    ApplyMenuColor(0);
+}
+
 TEST_F(MainWindowTest, ClipboardTakesThePathAsTheListHoldsItAndThePicture)
 {
     const QString path = picture("Mixed CASE.png", 30, 20);

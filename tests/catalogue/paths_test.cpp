@@ -18,9 +18,33 @@ TEST(Paths, ProperCasePath)
         {"beach.jpg - not available", "Beach.Jpg - Not Available"},
         {"Search Status: Searching", "Search Status: Searching"},
         {"/home/ÉLAN/été.png", "/Home/Élan/Été.Png"},
+        // Letters whose whole-text case forms are longer than one character are cased one by one, so
+        // nothing after them shifts: "ß" has no one-letter capital, "İ" lowers to "i".
+        {"straße.jpg", "Straße.Jpg"},
+        {"STRASSE ßig.jpg", "Strasse ßig.Jpg"},
+        {"fußball größe.jpg", "Fußball Größe.Jpg"},
+        {"İzmir İstanbul.jpg", "İzmir İstanbul.Jpg"},
+        {"ﬁle ŉame.jpg", "ﬁle ŉame.Jpg"}, // ligature and ŉ: no one-letter capital, kept
+        {"İZMİR.jpg", "İzmir.Jpg"},
+        {"ᾀ ᾳ.ῳ", "ᾈ ᾼ.ῼ"},             // one-letter capitals of letters whose full ones are two
+        {"ᾈ ᾼ", "ᾈ ᾼ"},
+        // Letters outside the basic plane are one character each (two UTF-16 units).
+        {"\U00010400\U00010400.jpg", "\U00010400\U00010428.Jpg"},
+        {"x \U00010428.\U00010428\U00010428", "X \U00010400.\U00010400\U00010428"},
     };
-    for (auto [in, out] : cases)
-        EXPECT_EQ(ProperCasePath(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    for (auto [in, out] : cases) {
+        const QString got = ProperCasePath(QString::fromUtf8(in));
+        EXPECT_EQ(got, QString::fromUtf8(out)) << in;
+        EXPECT_EQ(got.size(), QString::fromUtf8(in).size()) << in;
+    }
+
+    // A long run of a letter whose lower case is longer must not read past the text's end.
+    const QString dotted = QString(20, QChar(0x0130)) + QStringLiteral(".jpg");
+    EXPECT_EQ(ProperCasePath(dotted), QString(QChar(0x0130)) + QString(19, QLatin1Char('i')) + QStringLiteral(".Jpg"));
+
+    // A lone surrogate (not a character) is kept as it is, and the casing goes on after it.
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral(" ab.cd");
+    EXPECT_EQ(ProperCasePath(lone), QString(QChar(0xD800)) + QStringLiteral(" Ab.Cd"));
 }
 
 TEST(Paths, FileNameOnly)

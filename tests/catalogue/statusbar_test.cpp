@@ -46,6 +46,8 @@ TEST_F(StatusBarTest, BadgeRules)
         {"beach.jpg - not available", 0, "Beach.Jpg - Not Available", false},
         {"/x/a.TIF", 1, "A.Tif", true},
         {"Search Status: Searching Folders", 0, "Search Status: Searching Folders", false},
+        {"/x/straße.jpg", 1, "Straße.Jpg", true},                   // "ß" has no one-letter capital
+        {"straße.jpg - not available", 0, "Straße.Jpg - Not Available", false},
     };
     for (const Case& c : cases) {
         UpdateStatusBar(QString::fromUtf8(c.text), c.measure);

@@ -195,6 +195,7 @@ const Case kCases[] = {
     {"pcx/col8.pcx", "PCX", W, H, 8, Pattern::Col},
     {"pcx/gm8.pcx", "PCX", W, H, 8, Pattern::Col},
     {"pcx/grad24.pcx", "PCX", W, H, 24, Pattern::Grad},
+    // Sun rasters (our own decoder) written by gm, pnmtorast and ImageMagick (type 3, R, G, B).
     {"ras/mono1.ras", "RAS", W, H, 1, Pattern::Mono},
     {"ras/col8.ras", "RAS", W, H, 8, Pattern::Col},
     {"ras/col8_rle.ras", "RAS", W, H, 8, Pattern::Col},
@@ -268,7 +269,11 @@ TEST_P(MagickFixture, MeasureAndDecodeAgreeWithTheFile)
     EXPECT_EQ(decoded.info.bitsPerPixel, c.bitsPerPixel);
     EXPECT_EQ(decoded.image.size(), QSize(c.width, c.height));
     const bool alpha = c.pattern == Pattern::ColAlphaRight || c.pattern == Pattern::ColAlphaBottom;
-    EXPECT_EQ(decoded.image.format(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // GraphicsMagick's pictures come as RGB32 or ARGB32; Sun rasters have a decoder of our own,
+    // which keeps a palette picture as its indexes.
+    const bool indexed = QByteArray(c.format) == "RAS" && c.bitsPerPixel <= 8;
+    EXPECT_EQ(decoded.image.format(),
+              alpha ? QImage::Format_ARGB32 : indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     expectPixels(decoded.image, c.pattern, c.file);
 }
 
@@ -484,11 +489,11 @@ TEST(MagickDamage, TruncatedRunLengthData)
 // on its own.
 TEST(MagickLockDown, OnlyOurCodersAndNoOutsideAccess)
 {
-    for (const char* kept : {"PNM", "TGA", "BMP", "DIB", "ART", "CUT", "HRZ", "MAC", "PCX", "SUN", "RLE", "WMF", "WPG"})
+    for (const char* kept : {"PNM", "TGA", "BMP", "DIB", "ART", "CUT", "HRZ", "MAC", "PCX", "RLE", "WMF", "WPG"})
         EXPECT_TRUE(magick::magickHasCoder(kept)) << kept;
     for (const char* gone : {"PS", "EPS", "EPT", "PDF", "SVG", "MVG", "MSL", "TXT", "TEXT", "URL", "HTTP", "FTP",
                              "FILE", "XC", "LABEL", "CAPTION", "MIFF", "MPC", "PNG", "JPEG", "TIFF", "GIF", "X",
-                             "PCL", "HTML", "INFO", "MAP", "RGB", "GRAY", "TMP", "ICO", "PICT"})
+                             "PCL", "HTML", "INFO", "MAP", "RGB", "GRAY", "TMP", "ICO", "PICT", "SUN"})
         EXPECT_FALSE(magick::magickHasCoder(gone)) << gone;
 
     using magick::Access;

@@ -1,5 +1,6 @@
-// Our own decoders of IFF/LBM, MSP, PIC and GEM raster pictures, checked against the fixtures
-// written by scripts/fixtures/rare_raster.py (each with a PNG of the pixels it must give).
+// Our own decoders of IFF/LBM, MSP, PIC, GEM raster and Sun raster pictures, checked against the
+// fixtures written by scripts/fixtures/rare_raster.py and scripts/fixtures/sun_raster.py (each
+// with a PNG of the pixels it must give).
 
 #include "Codec.h"
 #include "Decode.h"
@@ -193,6 +194,17 @@ const Case kImgCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Img, RareRaster, ::testing::ValuesIn(kImgCases), caseName);
 
+// Run-length Sun rasters written by other programs (the 32-bit one by our script): runs across
+// row ends, runs of the escape byte, rows padded to 16 bits.
+const Case kRasCases[] = {
+    {"ras/rle_mono1.ras", &kRasCodec, 40, 37, 1},    // pnmtorast
+    {"ras/rle_col8.ras", &kRasCodec, 53, 31, 8},     // pnmtorast, a colour map
+    {"ras/rle_grey8.ras", &kRasCodec, 33, 21, 8},    // ffmpeg, no map: grey levels
+    {"ras/rle_grad24.ras", &kRasCodec, 45, 29, 24},  // ffmpeg
+    {"ras/rle_rgb32.ras", &kRasCodec, 19, 13, 32},   // a padding byte before B, G, R
+};
+INSTANTIATE_TEST_SUITE_P(Ras, RareRaster, ::testing::ValuesIn(kRasCases), caseName);
+
 // ------------------------------------------------------------------ hand-made damaged files
 
 QByteArray bytes(std::initializer_list<int> list)
@@ -375,6 +387,68 @@ TEST(RareRasterHeaders, ImgChecksEveryRecord)
     EXPECT_FALSE(decodeBytes(kImgCodec, gemRaster(bytes({0x81, 0x00, 0x00, 0x82})), d));     // 00 00 inside a row
     EXPECT_FALSE(decodeBytes(kImgCodec, gemRaster(bytes({0x80, 0x03, 1, 2, 3, 0x82})), d));  // bit string past the row
     EXPECT_FALSE(decodeBytes(kImgCodec, gemRaster(bytes({0x82})), d));                       // second line missing
+}
+
+QByteArray sunRaster(int width, int height, int depth, int type, const QByteArray& pixels, int mapType = 0,
+                     const QByteArray& map = {})
+{
+    return be32(0x59A66A95) + be32(uint32_t(width)) + be32(uint32_t(height)) + be32(uint32_t(depth))
+           + be32(uint32_t(pixels.size())) + be32(uint32_t(type)) + be32(uint32_t(mapType)) + be32(uint32_t(map.size()))
+           + map + pixels;
+}
+
+// Each variant the header allows, and each way a file can fall short of its header.
+TEST(RareRasterHeaders, RasReadsEveryTypeAndRefusesWhatFallsShort)
+{
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    // A map of three colours, as three planes: red, green, blue.
+    const QByteArray map = bytes({10, 20, 30, 40, 50, 60, 70, 80, 90});
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool decodes;
+        QList<QRgb> pixels; // the first row, left to right
+    };
+    const Case cases[] = {
+        {"type 1 stores B, G, R", sunRaster(1, 1, 24, 1, bytes({1, 2, 3, 0})), true, {qRgb(3, 2, 1)}},
+        {"type 0 too", sunRaster(1, 1, 24, 0, bytes({1, 2, 3, 0})), true, {qRgb(3, 2, 1)}},
+        {"type 3 stores R, G, B", sunRaster(1, 1, 24, 3, bytes({1, 2, 3, 0})), true, {qRgb(1, 2, 3)}},
+        {"type 3 at 32 bits: padding, R, G, B", sunRaster(1, 1, 32, 3, bytes({9, 1, 2, 3})), true, {qRgb(1, 2, 3)}},
+        {"type 2 at 24 bits: B, G, R", sunRaster(2, 1, 24, 2, bytes({1, 2, 3, 0x80, 2, 9})), true,
+         {qRgb(3, 2, 1), qRgb(9, 9, 9)}},
+        {"1 bit without a map: set is black", sunRaster(3, 1, 1, 1, bytes({0xA0, 0})), true, {black, white, black}},
+        {"1 bit with a map", sunRaster(2, 1, 1, 1, bytes({0x40, 0}), 1, bytes({1, 2, 3, 4, 5, 6})), true,
+         {qRgb(1, 3, 5), qRgb(2, 4, 6)}},
+        {"8 bits with a map; an index past it is black", sunRaster(3, 1, 8, 1, bytes({0, 2, 200, 0}), 1, map), true,
+         {qRgb(10, 40, 70), qRgb(30, 60, 90), black}},
+        {"8 bits with a raw map: grey levels", sunRaster(1, 1, 8, 1, bytes({77, 0}), 2, bytes({1, 2, 3})), true,
+         {qRgb(77, 77, 77)}},
+        {"0x80 0 is one 0x80", sunRaster(2, 1, 8, 2, bytes({0x80, 0, 5})), true, {qRgb(128, 128, 128), qRgb(5, 5, 5)}},
+        {"a run past the last row is cut", sunRaster(1, 1, 8, 2, bytes({0x80, 0xFF, 9})), true, {qRgb(9, 9, 9)}},
+        {"the stream ends inside an escape", sunRaster(2, 1, 8, 2, bytes({4, 0x80})), false, {}},
+        {"the stream ends before a run's value", sunRaster(2, 1, 8, 2, bytes({0x80, 1})), false, {}},
+        {"the stream ends before the last row", sunRaster(2, 2, 8, 2, bytes({0x80, 2, 1})), false, {}},
+        {"stored pixels end before the last row", sunRaster(2, 2, 8, 1, bytes({1, 2, 3})), false, {}},
+        {"rows are padded to 16 bits", sunRaster(1, 2, 8, 1, bytes({1, 2})), false, {}},
+        {"a map that is not three planes", sunRaster(1, 1, 8, 1, bytes({1, 0}), 1, bytes({1, 2})), false, {}},
+        {"a map past the file's end", sunRaster(1, 1, 8, 1, {}, 1, bytes({1, 2, 3})).chopped(1), false, {}},
+        {"a type made from another format", sunRaster(1, 1, 8, 4, bytes({1, 0})), false, {}},
+        {"a depth of 4 bits", sunRaster(1, 1, 4, 1, bytes({1, 0})), false, {}},
+        {"no pixels", sunRaster(0, 1, 8, 1, bytes({1, 0})), false, {}},
+        // A few bytes of runs cannot fill 16000 x 16000 pixels: refused before any allocation.
+        {"a size the stream cannot hold", sunRaster(16000, 16000, 8, 2, bytes({0x80, 0xFF, 0})), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Decoded d;
+        const bool decoded = decodeBytes(kRasCodec, c.file, d, QStringLiteral("ras"));
+        EXPECT_EQ(decoded, c.decodes);
+        if (!decoded || !c.decodes)
+            continue;
+        ASSERT_EQ(d.image.width(), c.pixels.size());
+        for (int x = 0; x < c.pixels.size(); ++x)
+            EXPECT_EQ(d.image.pixel(x, 0), c.pixels[x]) << x;
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTabWidget>
@@ -173,6 +174,10 @@ TEST_F(BrowserTest, TheAddressBoxDoesNothing)
 {
     showBrowserTab(1);
     frmBrowser* b = frmBrowser::instance();
+    // Above it, the heading in its design font: 13.5 points (18 pixels), not bold, whole.
+    EXPECT_EQ(b->lblAddress->font().pixelSize(), 18);
+    EXPECT_FALSE(b->lblAddress->font().bold());
+    EXPECT_GE(b->lblAddress->width(), b->lblAddress->sizeHint().width());
     ASSERT_TRUE(waitFor([] { return caption() == titled("Download Page of the Test Site"); }));
     const int asked = int(server.requested.size());
     b->cboAddress->setEditText(server.site() + QStringLiteral("/typed.htm"));

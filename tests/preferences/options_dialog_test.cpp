@@ -135,6 +135,11 @@ TEST_F(OptionsTest, TheWindowAndItsSixPages)
         EXPECT_EQ(d.chkFileType[k]->text(), PreferenceValues::fileTypeCaption(k));
         EXPECT_EQ(d.chkAssocFileType[k]->text(), PreferenceValues::fileTypeCaption(k));
         EXPECT_FALSE(d.imgIconType[k - 1]->pixmap().isNull()) << k;
+        EXPECT_EQ(d.imgIconType[k - 1]->size(), QSize(40, 40)) << k; // the badge stretched over 40 x 40
+        EXPECT_TRUE(d.imgIconType[k - 1]->hasScaledContents()) << k;
+        const QImage shown = d.imgIconType[k - 1]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_LT(shown.width(), 2 * shown.height()) << k << ": the badge's transparent band is left out";
+        EXPECT_FALSE(d.imgIconType[k - 1]->geometry().intersects(d.lblIconType[k - 1]->geometry())) << k;
     }
     EXPECT_EQ(d.lblIconType[28]->text(), QStringLiteral("Word Perfect Graphics - Bitmap WPG files only"));
     for (int row = 0; row < kToolbarButtonCount; ++row)
@@ -371,6 +376,8 @@ TEST_F(OptionsTest, AlternateBackgroundPicture)
         ++dialogs;
         EXPECT_FALSE(r.save);
         EXPECT_EQ(r.filters, QStringList{menuBackgroundFilter()});
+        EXPECT_EQ(r.filterIndex, 1); // the shared dialog's filter index is set, not left as the last user chose it
+        EXPECT_EQ(r.fileName, QString());
         return platform::FileDialogAnswer{true, chosen, 1};
     });
     open(1, [&](frmPreferences& d) {

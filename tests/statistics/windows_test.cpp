@@ -96,6 +96,17 @@ TEST_F(StatisticsWindowTest, DesignStateThenTheCountsOfAScanInTheirForms)
     EXPECT_EQ(w->txtFileType[13]->text(), QStringLiteral("0"));
     EXPECT_EQ(w->txtTotalSize->text(), QString());
     EXPECT_EQ(w->lblFileType[13]->text(), QStringLiteral("JPG"));
+    // The four headings: yellow at 12 points (16 pixels) on black; the captions are green.
+    for (QLabel* heading : {w->lblFileTypeHeader, w->lblFileSize, w->lblcolors, w->lblCurrentlbl}) {
+        EXPECT_EQ(heading->font().pixelSize(), 16) << heading->text().toStdString();
+        EXPECT_EQ(heading->palette().color(QPalette::WindowText), QColor(255, 255, 0)) << heading->text().toStdString();
+        EXPECT_EQ(heading->palette().color(QPalette::Window), QColor(Qt::black)) << heading->text().toStdString();
+        EXPECT_GE(heading->width(), heading->sizeHint().width()) << heading->text().toStdString() << " is cut";
+        EXPECT_GE(heading->height(), heading->sizeHint().height()) << heading->text().toStdString() << " is cut";
+    }
+    EXPECT_FALSE(w->lblCurrentlbl->geometry().intersects(w->lblCurrentFileName->geometry()));
+    EXPECT_FALSE(w->lblCurrentlbl->geometry().intersects(w->txtColors2->geometry()));
+    EXPECT_EQ(w->lblCurrentFile->palette().color(QPalette::WindowText), QColor(0, 255, 0));
     EXPECT_FALSE(w->cmdReport->isEnabled());
     // The whole progress bar lies inside the window.
     EXPECT_TRUE(w->rect().contains(w->ProgressBar1->geometry())) << w->height();

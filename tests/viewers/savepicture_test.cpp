@@ -101,6 +101,9 @@ TEST(SaveNames, ProposalsAndJpegTargets)
         {"/pics/README", "Readme", "tbn_Readme.BMP"},
         {"/pics/scan.jpeg", "Scan", "tbn_Scan.BMP"},
         {"/pics/ padded .png", "Padded", "tbn_Padded.BMP"},
+        // Letters whose case forms are longer than one letter keep their places.
+        {"/pics/fußball größe.jpg", "Fußball Größe", "tbn_Fußball Größe.BMP"},
+        {"/pics/İZMİR.jpg", "İzmir", "tbn_İzmir.BMP"},
     };
     for (const Proposal& p : proposals) {
         EXPECT_EQ(proposedImageName(QString::fromUtf8(p.current)), QString::fromUtf8(p.image)) << p.current;
@@ -264,6 +267,44 @@ TEST_F(ViewersTest, SavesThatCannotOrMayNotWriteLeaveNothing)
     click("mnuFileSaveImageAs");
     click("mnuFileSaveThumbnail");
     EXPECT_EQ(leftovers(dir.path()), before);
+}
+
+// The Save dialogs share one dialog with the list dialogs: Save Image As sets no filter index, so
+// the filter chosen last is shown again; a one-filter dialog confirmed leaves 1. Each opens where
+// the last file went, also when a full path was typed into the name box.
+TEST_F(ViewersTest, SaveDialogsKeepTheSharedDialogsFolderAndFilter)
+{
+    vv::platform::sharedFileDialogState() = vv::platform::SharedFileDialogState(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    show({picture(QStringLiteral("pic.png"), quadrants(20, 10))});
+
+    answerSave(out + QStringLiteral("/first.jpg"), 2);
+    click("mnuFileSaveImageAs");
+    dialogAnswer = {};
+    click("mnuFileSaveImageAs");
+    answerSave(out + QStringLiteral("/tbn_pic.BMP"), 1);
+    click("mnuFileSaveThumbnail");
+    dialogAnswer = {};
+    click("mnuFileSaveImageAs");
+    answerSave(dir.filePath(QStringLiteral("second.jpg")), 2);
+    click("mnuFileSaveImageAs");
+    dialogAnswer = {};
+    click("mnuFileSaveAs"); // the user list's Save As, one filter, cancelled
+    click("mnuFileSaveImageAs");
+
+    const struct {
+        int shown;
+        QString folder;
+    } expected[] = {{1, dir.path()}, {2, out}, {1, out}, {1, out}, {1, out}, {1, dir.path()}, {2, dir.path()}};
+    ASSERT_EQ(dialogs.size(), qsizetype(std::size(expected)));
+    for (qsizetype i = 0; i < dialogs.size(); ++i) {
+        EXPECT_EQ(dialogs[i].filterIndex, 0) << i;
+        EXPECT_EQ(dialogs[i].shownFilter, expected[i].shown) << i;
+        EXPECT_EQ(dialogs[i].folder, expected[i].folder) << i;
+    }
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/first.jpg")));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // Thumbnails are n x n, flat or raised, made from the full picture with its edits; afterwards

@@ -16,7 +16,6 @@ extern const Codec kCurCodec;
 extern const Codec kTifCodec;   // TiffCodec.cpp
 
 extern const Codec kPnmCodec;   // MagickCodecs.cpp: PBM/PGM/PPM/PNM, binary and ASCII
-extern const Codec kRasCodec;
 extern const Codec kRleCodec;   // Utah RLE
 extern const Codec kWpgCodec;
 extern const Codec kWmfCodec;
@@ -34,6 +33,7 @@ extern const Codec kPicCodec;   // PicCodec.cpp
 extern const Codec kEmfCodec;   // EmfCodec.cpp
 extern const Codec kGemCodec;   // GemCodec.cpp: GEM metafile
 extern const Codec kImgCodec;   // ImgCodec.cpp: GEM raster (.IMG, and .GEM holding raster data)
+extern const Codec kRasCodec;   // RasCodec.cpp: Sun raster, every type (run-length included)
 
 // Remembers argv0 for GraphicsMagick, which starts on its first use (MagickCodecs.cpp).
 void initialiseMagick(const char* argv0);

@@ -117,7 +117,7 @@ int sniffWith(bool (*read)(const FileBytes&, Header&), const FileBytes& f, std::
     return read(f, h) ? byName(f, suffixes, true) : NotMine;
 }
 
-// ---- PNM, RLE, PCX, TGA, HRZ, ART, MAC, RAS: one coder each, straight from the bytes ------
+// ---- PNM, RLE, PCX, TGA, HRZ, ART, MAC: one coder each, straight from the bytes -----------
 
 #define VV_MAGICK_RASTER(fn, coder, reader)                                                        \
     bool measure##fn(const FileBytes& f, ImageInfo& i) { return measureWith(reader, f, i); }        \
@@ -132,30 +132,9 @@ VV_MAGICK_RASTER(Art, "ART", magick::readArt)
 VV_MAGICK_RASTER(Mac, "MAC", magick::readMac)
 #undef VV_MAGICK_RASTER
 
-bool measureRas(const FileBytes& f, ImageInfo& info)
-{
-    return measureWith(magick::readRas, f, info);
-}
-
-bool decodeRas(const FileBytes& f, const DecodeRequest&, Decoded& out)
-{
-    if (!decodeWith("SUN", magick::readRas, f, out))
-        return false;
-    const uint32_t type = f.be32(20), depth = f.be32(12);
-    const ModuleApi* m = module();
-    if (depth >= 24 && m && m->sunSwapsRedBlue(type))
-        out.image = std::move(out.image).rgbSwapped();
-    return true;
-}
-
 int sniffPnm(const FileBytes& f)
 {
     return magick::pnmMagic(f) ? Signature : NotMine;
-}
-
-int sniffRas(const FileBytes& f)
-{
-    return f.has(0, 4) && f.be32(0) == 0x59A66A95 ? Signature : NotMine;
 }
 
 int sniffRle(const FileBytes& f)
@@ -386,7 +365,6 @@ bool decodeWpg(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kPnmCodec = {"PNM", sniffPnm, measurePnm, decodePnm};
-const Codec kRasCodec = {"RAS", sniffRas, measureRas, decodeRas};
 const Codec kRleCodec = {"RLE", sniffRle, measureRle, decodeRle};
 const Codec kWpgCodec = {"WPG", sniffWpg, measureWpg, decodeWpg};
 const Codec kWmfCodec = {"WMF", sniffWmf, measureWmf, decodeWmf};

@@ -255,23 +255,6 @@ bool readPcx(const FileBytes& f, Header& h)
     return true;
 }
 
-bool readRas(const FileBytes& f, Header& h)
-{
-    if (!f.has(0, 32) || f.be32(0) != 0x59A66A95)
-        return false;
-    const uint32_t w = f.be32(4), ht = f.be32(8), depth = f.be32(12);
-    const uint32_t type = f.be32(20), mapType = f.be32(24), mapLength = f.be32(28);
-    if (!fits(w, ht) || (depth != 1 && depth != 8 && depth != 24 && depth != 32))
-        return false;
-    if (type > 3 || mapType > 2 || mapLength > f.size - 32 || (mapType == 1 && mapLength % 3 != 0))
-        return false;
-    h.width = int(w);
-    h.height = int(ht);
-    h.bitsPerPixel = int(depth);
-    h.alpha = false;  // the fourth byte of 32-bit rasters is padding in practice
-    return true;
-}
-
 bool readRle(const FileBytes& f, Header& h)
 {
     if (!f.has(0, 16) || f.data[0] != 0x52 || f.data[1] != 0xCC)

@@ -28,7 +28,6 @@ bool readPnm(const FileBytes& f, Header& h);  // P1..P6
 bool readTga(const FileBytes& f, Header& h);
 bool readDib(const FileBytes& f, Header& h);  // a BITMAPINFOHEADER (40, 108 or 124 bytes) at offset 0
 bool readPcx(const FileBytes& f, Header& h);
-bool readRas(const FileBytes& f, Header& h);
 bool readRle(const FileBytes& f, Header& h);  // Utah RLE
 bool readCut(const FileBytes& f, Header& h);
 bool readHrz(const FileBytes& f, Header& h);

@@ -37,16 +37,11 @@ namespace {
 
 std::atomic<bool> g_ready{false};
 
-// Sun rasters of type 0 (old) and 2 (byte-encoded) store BGR like type 1, but GraphicsMagick 1.3
-// reads them as RGB. Measured once at start on a one-pixel raster, so a fixed release is not
-// swapped twice.
-bool g_sunSwapsOld = false;
-bool g_sunSwapsEncoded = false;
-
 // Coders we keep. DIB stays for the bitmaps inside WMF files; the headerless DIB type itself goes
-// through BMP (GraphicsMagick's DIB coder takes 40-byte headers only).
+// through BMP (GraphicsMagick's DIB coder takes 40-byte headers only). Sun rasters have a decoder
+// of our own.
 const char* const kKeptCoders[] = {"PNM", "TGA", "BMP", "DIB", "ART", "CUT", "HRZ",
-                                   "MAC", "PCX", "SUN", "RLE", "WMF", "WPG"};
+                                   "MAC", "PCX", "RLE", "WMF", "WPG"};
 
 // ---- access check -------------------------------------------------------------------------
 
@@ -189,21 +184,6 @@ QImage applyPalette(const Image* image, const QList<QRgb>& palette)
         }
     }
     return out;
-}
-
-// Whether the coder reads a one-pixel 24-bit raster of this type (stored B=1, G=2, R=3) as RGB.
-bool sunReadsRgb(uint32_t type)
-{
-    uint8_t ras[36] = {0x59, 0xA6, 0x6A, 0x95, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 24,
-                       0, 0, 0, 4, 0, 0, 0, uint8_t(type), 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0};
-    ImagePtr image = readBlob("SUN", ras, sizeof ras, false);
-    if (!image)
-        return false;
-    uint8_t rgb[3] = {};
-    Exception ex;
-    if (DispatchImage(image.get(), 0, 0, 1, 1, "RGB", CharPixel, rgb, &ex.info) != MagickPass)
-        return false;
-    return rgb[0] == 1 && rgb[2] == 3;
 }
 
 // ---- fonts of the WMF renderer ------------------------------------------------------------
@@ -364,8 +344,6 @@ bool initialise(const char* argv0)
     SetMagickResourceLimit(MapResource, 0);
     SetMagickResourceLimit(DiskResource, 0);
     g_ready.store(true);
-    g_sunSwapsOld = sunReadsRgb(0);
-    g_sunSwapsEncoded = sunReadsRgb(2);
     return true;
 }
 
@@ -410,11 +388,6 @@ bool pingBlob(const char* coder, const void* data, std::size_t size, unsigned lo
     return true;
 }
 
-bool sunSwapsRedBlue(uint32_t type)
-{
-    return (type == 0 && g_sunSwapsOld) || (type == 2 && g_sunSwapsEncoded);
-}
-
 bool wouldAllow(Access access, const char* path)
 {
     if (!g_ready.load())
@@ -443,7 +416,7 @@ bool hasCoder(const char* name)
 
 const ModuleApi kApi = {
     sizeof(ModuleApi), initialise, decodeBlob, decodeBlobWithPalette, decodeCutFile,
-    pingBlob,          sunSwapsRedBlue, wouldAllow, hasCoder,
+    pingBlob,          wouldAllow,      hasCoder,
 };
 
 } // namespace

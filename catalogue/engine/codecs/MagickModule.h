@@ -42,10 +42,6 @@ struct ModuleApi {
     bool (*pingBlob)(const char* coder, const void* data, std::size_t size, unsigned long* width,
                      unsigned long* height);
 
-    // Whether the Sun raster coder swaps red and blue in 24- and 32-bit rasters of this type
-    // (measured once at start: fixed releases read them right).
-    bool (*sunSwapsRedBlue)(uint32_t type);
-
     // The lock-down, as the coders see it (MagickAccess.h).
     bool (*wouldAllow)(Access access, const char* path);
     bool (*hasCoder)(const char* name);

@@ -306,9 +306,10 @@ bool writeWallpaperBitmap(const QImage& image, const QString& programFolder, QSt
     const QString path = folder + wallpaperBitmapName();
     if (writtenPath)
         *writtenPath = path;
+    // The reason alone: the caller's message names the bitmap already.
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("Cannot write the wallpaper bitmap %1: %2").arg(QDir::toNativeSeparators(path), why);
+            *error = why;
         return false;
     };
     if (image.isNull())

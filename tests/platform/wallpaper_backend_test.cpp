@@ -403,7 +403,7 @@ TEST_F(WallpaperBackendTest, AFullDiskKeepsTheBitmapAndItsCopyAndGivesTheReason)
         });
         ASSERT_TRUE(run.ranToEnd);
         EXPECT_FALSE(run.ok);
-        EXPECT_TRUE(run.text.endsWith(QStringLiteral(": ") + vvtest::fileTooLargeReason())) << run.text.toStdString();
+        EXPECT_EQ(run.text, vvtest::fileTooLargeReason()); // the caller's message names the file
         unchanged();
     }
 

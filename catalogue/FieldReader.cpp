@@ -1,7 +1,6 @@
 #include "FieldReader.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -199,29 +198,6 @@ std::optional<int> toInt16(std::optional<double> value)
 std::optional<int> toInt32(std::optional<double> value)
 {
     return roundInto(value, -2147483648.0, 2147483647.0);
-}
-
-bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason)
-{
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (reason)
-            *reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes, QString* reason)

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the program's own text files (the settings file, the list files): the field
-// reader both readers share, the number reading their values go through, and the atomic save.
+// reader both readers share, the number reading their values go through, and the message of a
+// save that failed (the saving itself is AtomicFile's).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -53,11 +54,6 @@ std::optional<double> numberAtStart(QStringView text);
 // The nearest 16-bit (32-bit) integer, halves to even; empty when out of range or not readable.
 std::optional<int> toInt16(std::optional<double> value);
 std::optional<int> toInt32(std::optional<double> value);
-
-// Writes bytes to path through QSaveFile: the data go to a temporary file beside the target,
-// which is renamed over it only when everything was written. On failure the target is as it was,
-// no temporary file is left, and reason (when given) says why.
-bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Reads at most maxBytes of a file. Empty when it cannot be opened (reason says why).
 std::optional<QByteArray> readFileBytes(const QString& path, qint64 maxBytes, QString* reason = nullptr);

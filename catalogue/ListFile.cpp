@@ -1,5 +1,6 @@
 #include "ListFile.h"
 
+#include "AtomicFile.h"
 #include "FieldReader.h"
 #include "Paths.h"
 

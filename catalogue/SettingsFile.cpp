@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "AtomicFile.h"
 #include "FieldReader.h"
 #include "Paths.h"
 #include "Shared.h"

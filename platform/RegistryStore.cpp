@@ -1,9 +1,10 @@
 #include "RegistryStore.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -241,19 +242,14 @@ bool save(const QString& file, const QList<Section>& sections, QString* error)
                     + QLatin1Char('\n');
     }
     const QString dir = QFileInfo(file).absolutePath();
-    QSaveFile out(file);
-    if (!QDir().mkpath(dir) || !out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString());
-        return false;
-    }
-    out.write(text.toUtf8());
-    if (!out.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), out.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (!QDir().mkpath(dir))
+        why = QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(dir));
+    else if (saveFileAtomically(file, text.toUtf8(), &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(file), why);
+    return false;
 }
 
 void fail(QString* error, const QString& text)

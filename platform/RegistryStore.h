@@ -11,7 +11,7 @@
 // and "hex(N):" type N (hex) from comma-separated bytes, as exported registry files write them.
 //
 // HKEY_CURRENT_USER is one file in the user's config folder; every set reads it afresh and
-// rewrites it through QSaveFile, so a failed write leaves the old file whole.
+// rewrites it through AtomicFile, so a failed write leaves the old file whole.
 // HKEY_LOCAL_MACHINE is read-only: the "registry.ini" files of the system configuration folders
 // (XDG_CONFIG_DIRS), the first that holds a value answering; nothing of the user's is read there.
 //

@@ -1,5 +1,6 @@
 #include "Wallpaper.h"
 
+#include "AtomicFile.h"
 #include "RegistryStore.h"
 #include "WallpaperX11.h"
 
@@ -8,9 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -272,9 +271,13 @@ QString alternateCopy(const QString& bitmapPath, QString* error)
         return {};
     }
     const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), out.errorString());
+    if (in.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(bitmapPath), in.errorString());
+        return {};
+    }
+    QString why;
+    if (!saveFileAtomically(target, bytes, &why)) {
+        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), why);
         return {};
     }
     lastUsed = target;
@@ -303,23 +306,17 @@ bool writeWallpaperBitmap(const QImage& image, const QString& programFolder, QSt
     const QString path = folder + wallpaperBitmapName();
     if (writtenPath)
         *writtenPath = path;
+    // The reason alone: the caller's message names the bitmap already.
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("Cannot write the wallpaper bitmap %1: %2").arg(QDir::toNativeSeparators(path), why);
+            *error = why;
         return false;
     };
     if (image.isNull())
         return fail(QStringLiteral("no picture is shown"));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    QImageWriter writer(&out, "bmp");
-    if (!writer.write(image)) {
-        out.cancelWriting();
-        return fail(writer.errorString());
-    }
-    if (!out.commit())
-        return fail(out.errorString());
+    AtomicFile out(path);
+    if (!out.open() || !writeImage(out, image, "bmp") || !out.commit())
+        return fail(out.reason());
     return true;
 }
 

@@ -31,8 +31,9 @@ struct WallpaperResult {
 QString wallpaperBitmapName();
 
 // Writes the picture as "Vistrel-Viewer.bmp" in programFolder (with or without a trailing "/")
-// through QSaveFile, replacing the previous file only when the new one is complete. False with the
-// reason when the picture is empty or the file cannot be written.
+// through AtomicFile, replacing the previous file only when the new one is complete. False with
+// the reason alone (the system's words when the disk refused it; *writtenPath names the file)
+// when the picture is empty or the file cannot be written.
 bool writeWallpaperBitmap(const QImage& image, const QString& programFolder, QString* writtenPath,
                           QString* error);
 

@@ -1,10 +1,9 @@
 #include "MenuBackground.h"
 
+#include "AtomicFile.h"
 #include "catalogue/FieldReader.h"
 
-#include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 
 namespace vv {
@@ -42,20 +41,11 @@ MenuBackgroundResult storeMenuBackground(const QString& chosenPath, const QStrin
         return result;
     }
     const QImage bitmap = opaque(picture);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "bmp");
     const QString target = menuBackgroundPath(appPath);
-    if (!writer.write(bitmap)) {
-        result.message = saveFailedMessage(target, writer.errorString())
-                         + QStringLiteral("\n\nThe background stays as it was.");
-        return result;
-    }
     // One rename replaces the old bitmap, so a failed write never leaves the folder without one.
-    QString reason;
-    if (!saveFileAtomically(target, bytes, &reason)) {
-        result.message = saveFailedMessage(target, reason) + QStringLiteral("\n\nThe background stays as it was.");
+    AtomicFile file(target);
+    if (!file.open() || !writeImage(file, bitmap, "bmp") || !file.commit()) {
+        result.message = saveFailedMessage(target, file.reason()) + QStringLiteral("\n\nThe background stays as it was.");
         return result;
     }
     result.stored = true;

@@ -1,5 +1,6 @@
 #include "ReportFiles.h"
 
+#include "AtomicFile.h"
 #include "FieldReader.h"
 #include "Paths.h"
 
@@ -119,59 +120,58 @@ ReportWriter::ReportWriter(const QString& folder)
     : textPath_(folder + kTextReportName)
     , htmlPath_(folder + kHtmlReportName)
 {
+    text_.path = textPath_;
+    html_.path = htmlPath_;
 }
 
 void ReportWriter::prepare()
 {
     failures_.clear();
     finished_ = false;
-    text_.clear();
-    html_ = htmlHead();
-    flush();
+    start(text_, QByteArray());
+    start(html_, htmlHead());
 }
-
-namespace {
-// Appends with room to spare: growing by the piece would copy the whole report again each time.
-void appendGrowing(QByteArray& to, const QByteArray& piece)
-{
-    const qsizetype needed = to.size() + piece.size();
-    if (needed > to.capacity())
-        to.reserve(std::max(needed, to.capacity() * 2));
-    to.append(piece);
-}
-} // namespace
 
 void ReportWriter::add(const EntryRecord& record)
 {
-    appendGrowing(text_, textRecord(record));
-    appendGrowing(html_, htmlBlock(record));
-}
-
-void ReportWriter::flush()
-{
-    write(textPath_, text_);
-    write(htmlPath_, html_);
+    append(text_, textRecord(record));
+    append(html_, htmlBlock(record));
 }
 
 void ReportWriter::finish()
 {
     if (!finished_) {
-        html_ += htmlTail();
+        append(html_, htmlTail());
         finished_ = true;
     }
-    flush();
+    text_.file.close();
+    html_.file.close();
 }
 
-void ReportWriter::write(const QString& path, const QByteArray& bytes)
+void ReportWriter::start(Report& report, const QByteArray& bytes)
 {
+    report.failed = false;
+    report.file.close();
     QString reason;
-    if (saveFileAtomically(path, bytes, &reason))
+    // Replaced whole first: an append never lands on an earlier scan's report.
+    if (!saveFileAtomically(report.path, bytes, &reason) || !report.file.open(report.path, &reason))
+        fail(report, reason);
+}
+
+void ReportWriter::append(Report& report, const QByteArray& bytes)
+{
+    if (report.failed)
         return;
-    for (const Failure& f : failures_) {
-        if (f.path == path)
-            return;
-    }
-    failures_.append({path, reason});
+    QString reason;
+    if (!report.file.append(bytes, &reason))
+        fail(report, reason);
+}
+
+void ReportWriter::fail(Report& report, const QString& reason)
+{
+    report.failed = true;
+    report.file.close();
+    failures_.append({report.path, reason});
 }
 
 } // namespace vv::stats

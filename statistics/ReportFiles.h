@@ -1,9 +1,14 @@
 #pragma once
 // The two report files of a statistics scan, "Report.Txt" and "Report.Html" in the program
-// folder. Both are kept in memory while the scan runs and written whole through QSaveFile: when
-// the scan starts (the text report empty, the HTML report with its head), whenever a caller
-// wants them on disk mid-scan, and when it ends (the HTML report with its tail). A failed write
-// leaves that file as it was; the failures are kept, one per file, for the caller to report.
+// folder. The scan's start replaces each whole (the text report empty, the HTML report with its
+// head); then each entry's records are appended straight to both files as the entry is done, so
+// a crash leaves every entry done so far on disk, and the end appends the HTML tail.
+//
+// These appends are the one place the program does not write a file whole. An append that fails
+// or is cut short is taken back to the end of the last whole entry; that file then takes nothing
+// more in this scan (no gap, no tail after a missing entry), and the failure is kept, once per
+// file, for the caller to report. The other file and the counts go on.
+#include "AtomicFile.h"
 #include "StatisticsScan.h"
 
 #include <QByteArray>
@@ -37,18 +42,14 @@ public:
     QString textPath() const { return textPath_; }
     QString htmlPath() const { return htmlPath_; }
 
-    // Starts both reports afresh and writes them: the text report empty, the HTML report with its
+    // Replaces both reports, each in one step: the text report empty, the HTML report with its
     // head only.
     void prepare();
-    // Adds one entry's text record and HTML block (in memory).
+    // Appends one entry's text record and HTML block to the files.
     void add(const EntryRecord& record);
-    // Writes both files as they stand (the HTML report without its tail until finish()).
-    void flush();
-    // Adds the HTML tail and writes both files.
+    // Appends the HTML tail and closes both files.
     void finish();
 
-    const QByteArray& textBytes() const { return text_; }
-    const QByteArray& htmlBytes() const { return html_; }
     // The files that could not be written since prepare(), each once, with the reason.
     struct Failure {
         QString path;
@@ -57,12 +58,19 @@ public:
     const QList<Failure>& failures() const { return failures_; }
 
 private:
-    void write(const QString& path, const QByteArray& bytes);
+    struct Report {
+        QString path;
+        AppendFile file;
+        bool failed = false;
+    };
+    void start(Report& report, const QByteArray& bytes);
+    void append(Report& report, const QByteArray& bytes);
+    void fail(Report& report, const QString& reason);
 
     QString textPath_;
     QString htmlPath_;
-    QByteArray text_;
-    QByteArray html_;
+    Report text_;
+    Report html_;
     bool finished_ = false;
     QList<Failure> failures_;
 };

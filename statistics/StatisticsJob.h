@@ -34,9 +34,7 @@ public:
     QString nextPath() const { return scan_.pathAt(scan_.position()); }
     // Scans the next entry and hands its record to the grid, the reports and the widths.
     EntryRecord step();
-    // Writes the reports as they stand (a caller is about to open one mid-scan).
-    void flushReports() { writer_.flush(); }
-    // The HTML tail, both reports written, the grid's columns sized.
+    // The HTML tail, both reports closed, the grid's columns sized.
     void finish();
     void runToEnd();
 

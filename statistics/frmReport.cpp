@@ -124,8 +124,6 @@ void frmReport::mnuClose_Click()
 
 void frmReport::openReport(const QString& name)
 {
-    if (beforeOpen)
-        beforeOpen();
     // The opener's answer is not used: a report it cannot open shows nothing.
     platform::openUrl(QUrl::fromLocalFile(AppPath + name));
 }

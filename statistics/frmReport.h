@@ -25,9 +25,6 @@ public:
     // platform::ModalRunner<frmReport>).
     void showModal(QWidget* over);
 
-    // Called before a report is opened, so that a scan in progress puts what it has on disk.
-    std::function<void()> beforeOpen;
-
     void Form_Load();
     void mnuClose_Click();
     void mnuGenerateHTMLReport_Click();

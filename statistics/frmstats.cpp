@@ -319,13 +319,8 @@ void frmstats::closeEvent(QCloseEvent* e)
 
 void frmstats::cmdReport_Click()
 {
-    frmReport* report = frmReport::instance();
-    const QPointer<frmstats> self(this);
-    report->beforeOpen = [self] {
-        if (self && self->scanning_ && self->job_)
-            self->job_->flushReports();
-    };
-    report->showModal(this);
+    // The reports on disk are whole up to the last entry done, also while a scan runs.
+    frmReport::instance()->showModal(this);
 }
 
 void frmstats::maybeYield()

@@ -20,7 +20,7 @@ struct BatchConverter::Job {
     bool finished = false;
     ConvertOutcome outcome = ConvertOutcome::Waiting;
     QString reason;
-    std::unique_ptr<QSaveFile> file; // written, not committed
+    std::unique_ptr<AtomicFile> file; // written, not committed
 };
 
 QString convertTargetPath(const QString& source, PictureFormat format, bool convertFolder, const QString& outputFolder)
@@ -100,7 +100,7 @@ void BatchConverter::stop()
 
 void BatchConverter::prepare(Job& job, const ConvertEntry& entry, const ConvertSettings& settings, QThread* owner)
 {
-    auto finish = [&job](ConvertOutcome outcome, const QString& reason, std::unique_ptr<QSaveFile> file) {
+    auto finish = [&job](ConvertOutcome outcome, const QString& reason, std::unique_ptr<AtomicFile> file) {
         std::lock_guard lock(job.mutex);
         if (job.outcome != ConvertOutcome::Stopped) {
             job.outcome = outcome;
@@ -129,7 +129,7 @@ void BatchConverter::prepare(Job& job, const ConvertEntry& entry, const ConvertS
     const QString folder = QFileInfo(entry.target).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir())
         return finish(ConvertOutcome::Failed, QStringLiteral("the folder %1 cannot be made").arg(folder), nullptr);
-    std::unique_ptr<QSaveFile> file =
+    std::unique_ptr<AtomicFile> file =
         writePictureUncommitted(decoded.image, entry.target, settings.format, settings.save, &error);
     if (!file)
         return finish(ConvertOutcome::Failed, fileAndReason(entry.target, error), nullptr);

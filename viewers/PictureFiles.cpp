@@ -2,70 +2,41 @@
 
 #include "JpegWriter.h"
 
-#include <QImageWriter>
-
 namespace vv {
 
-namespace {
-QString reasonOf(const QFileDevice& file, const QString& fallback)
+std::unique_ptr<AtomicFile> writePictureUncommitted(const QImage& picture, const QString& path, PictureFormat format,
+                                                    const JpegSaveOptions& jpeg, QString* error)
 {
-    const QString why = file.errorString();
-    return why.isEmpty() || why == QLatin1String("Unknown error") ? fallback : why;
-}
-} // namespace
-
-std::unique_ptr<QSaveFile> writePictureUncommitted(const QImage& picture, const QString& path, PictureFormat format,
-                                                   const JpegSaveOptions& jpeg, QString* error)
-{
-    auto fail = [error](const QString& why) {
+    if (picture.isNull()) {
         if (error)
-            *error = why;
-        return std::unique_ptr<QSaveFile>();
-    };
-    if (picture.isNull())
-        return fail(QStringLiteral("there is no picture to save"));
-    QByteArray bytes;
-    if (format == PictureFormat::Jpeg) {
-        // Compressed before the file is opened: a picture jpeglib refuses leaves no file behind.
-        bytes = encodeJpeg(picture, jpeg, error);
-        if (bytes.isEmpty())
-            return {};
+            *error = QStringLiteral("there is no picture to save");
+        return {};
     }
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
-        return fail(reasonOf(*file, QStringLiteral("the file cannot be created")));
-    bool ok = false;
-    if (format == PictureFormat::Jpeg) {
-        ok = file->write(bytes) == bytes.size();
-    } else {
-        QImageWriter writer(file.get(), "bmp");
-        ok = writer.write(picture);
-        if (!ok && !file->error()) {
-            file->cancelWriting();
-            return fail(writer.errorString());
-        }
-    }
-    if (!ok) {
-        const QString why = reasonOf(*file, QStringLiteral("the file cannot be written"));
-        file->cancelWriting();
-        return fail(why);
+    auto file = std::make_unique<AtomicFile>(path);
+    const bool written = file->open()
+                         && (format == PictureFormat::Jpeg ? writeJpeg(*file, picture, jpeg)
+                                                           : writeImage(*file, picture, "bmp"));
+    if (!written) {
+        if (error)
+            *error = file->reason();
+        return {};
     }
     return file;
 }
 
-bool commitPicture(QSaveFile& file, QString* error)
+bool commitPicture(AtomicFile& file, QString* error)
 {
     if (file.commit())
         return true;
     if (error)
-        *error = reasonOf(file, QStringLiteral("the file cannot be written"));
+        *error = file.reason();
     return false;
 }
 
 bool writePicture(const QImage& picture, const QString& path, PictureFormat format, const JpegSaveOptions& jpeg,
                   QString* error)
 {
-    const std::unique_ptr<QSaveFile> file = writePictureUncommitted(picture, path, format, jpeg, error);
+    const std::unique_ptr<AtomicFile> file = writePictureUncommitted(picture, path, format, jpeg, error);
     return file && commitPicture(*file, error);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// Writing pictures to files, BMP through the toolkit's writer and JPEG through ours. Every write
-// goes to a temporary file that only a commit renames over the target, so a failure at any step
-// leaves the target as it was and nothing partial behind.
+// Writing pictures to files, BMP through the toolkit's writer and JPEG through ours, both into an
+// AtomicFile: a temporary file that only a commit renames over the target, so a failure at any
+// step (a full disk included) leaves the target as it was and nothing partial behind.
+#include "AtomicFile.h"
 #include "ImageTypes.h"
 
-#include <QSaveFile>
 #include <memory>
 
 namespace vv {
@@ -12,10 +12,11 @@ namespace vv {
 enum class PictureFormat { Bmp, Jpeg };
 
 // Writes the picture to a temporary file beside `path`; null on failure, with *error saying
-// why. The caller commits the file (commitPicture) or drops it, which removes it. Any thread.
-std::unique_ptr<QSaveFile> writePictureUncommitted(const QImage& picture, const QString& path, PictureFormat format,
-                                                   const JpegSaveOptions& jpeg, QString* error);
-bool commitPicture(QSaveFile& file, QString* error);
+// why (the system's words when the disk refused it). The caller commits the file (commitPicture)
+// or drops it, which removes it. Any thread.
+std::unique_ptr<AtomicFile> writePictureUncommitted(const QImage& picture, const QString& path, PictureFormat format,
+                                                    const JpegSaveOptions& jpeg, QString* error);
+bool commitPicture(AtomicFile& file, QString* error);
 
 // Both steps at once.
 bool writePicture(const QImage& picture, const QString& path, PictureFormat format, const JpegSaveOptions& jpeg,

@@ -2,9 +2,13 @@
 #include "ImageTypes.h"
 
 namespace vv {
-// The picture as a baseline JPEG file's bytes, compressed by jpeglib; empty on failure, with
-// *error saying why. A grey picture is written as one channel, everything else as YCbCr.
-QByteArray encodeJpeg(const QImage& image, const JpegSaveOptions& options, QString* error = nullptr);
-// Writes the picture as a JPEG file atomically (a temporary file, then a rename).
+class AtomicFile;
+
+// Compresses the picture with jpeglib straight into an open file, block by block, each block
+// through the file's checked write: a baseline JPEG, a grey picture as one channel, everything
+// else as YCbCr. On failure the file is cancelled and its reason says why.
+bool writeJpeg(AtomicFile& file, const QImage& image, const JpegSaveOptions& options);
+// Writes the picture as a JPEG file through AtomicFile: the target is replaced only when the
+// whole file is written.
 bool saveJpeg(const QImage& image, const QString& path, const JpegSaveOptions& options, QString* error = nullptr);
 }

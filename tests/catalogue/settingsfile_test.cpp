@@ -1,4 +1,5 @@
 #include "FieldReader.h"
+#include "FileSizeLimit.h"
 #include "PreferenceValues.h"
 #include "SettingsFile.h"
 #include "Shared.h"
@@ -535,4 +536,46 @@ TEST(SettingsFile, SaveSettingsAndList)
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("gone/Vistrel-Viewer.Cfg")));
     EXPECT_TRUE(messages[1].contains(QStringLiteral("gone/Vistrel-Viewer.Lst")));
+}
+
+// The disk fills while File > Exit writes both files: each old file stays whole, no temporary
+// file is left, and each message names its file and the system's reason. (A write that fits in
+// the toolkit's buffer used to fail only at the rename, unchecked, leaving a cut file.)
+TEST(SettingsFile, AFullDiskAtExitKeepsBothFilesAndSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString app = dir.path() + u'/';
+    const PictureList old{{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.gif")}, 2};
+    ASSERT_TRUE(saveSettingsAndListFiles(app, changedSettings(), false, old).messages().isEmpty());
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    const QByteArray oldSettings = bytesOf(settingsFilePath(app));
+    const QByteArray oldList = bytesOf(standardListPath(app));
+
+    PictureList longer;
+    for (int i = 0; i < 40; ++i)
+        longer.entries << QStringLiteral("/home/someone/Pictures/holiday/photo %1.jpg").arg(i);
+    longer.currentIndex = 7;
+    for (const qint64 limit : {0, 100, 1000}) {
+        SCOPED_TRACE(limit);
+        const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(limit, [&](QString& text) {
+            const SaveSettingsAndListResult r = saveSettingsAndListFiles(app, SettingsData(), false, longer);
+            text = r.messages().join(QStringLiteral("\n--\n"));
+            return r.settingsSaved || r.list.saved;
+        });
+        ASSERT_TRUE(run.ranToEnd);
+        EXPECT_FALSE(run.ok);
+        const QStringList messages = run.text.split(QStringLiteral("\n--\n"));
+        ASSERT_EQ(messages.size(), 2) << run.text.toStdString();
+        EXPECT_TRUE(messages[0].contains(settingsFilePath(app))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].contains(standardListPath(app))) << messages[1].toStdString();
+        for (const QString& m : messages)
+            EXPECT_TRUE(m.endsWith(vvtest::fileTooLargeReason())) << m.toStdString();
+        EXPECT_EQ(bytesOf(settingsFilePath(app)), oldSettings);
+        EXPECT_EQ(bytesOf(standardListPath(app)), oldList);
+        EXPECT_EQ(folderEntries(dir.path()), (QStringList{kSettingsFileName, kStandardListFileName}));
+    }
 }

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "platform/RegistryStore.h"
 
 #include <QDir>
@@ -150,4 +151,37 @@ TEST_F(RegistryTest, DamagedLinesAreSkipped)
     ASSERT_TRUE(key.open(RegRoot::CurrentUser, QStringLiteral("Control Panel\\Desktop"), KeySetValue));
     ASSERT_TRUE(key.setString(QStringLiteral("WallpaperStyle"), QStringLiteral("0")));
     EXPECT_EQ(query(QStringLiteral("Control Panel\\Desktop"), QStringLiteral("TileWallpaper")), QStringLiteral("1"));
+}
+
+// The disk fills while a value is set: the store keeps every value it had, nothing is left beside
+// it, and the reason is the system's.
+TEST_F(RegistryTest, AFullDiskKeepsTheStoreAndGivesTheReason)
+{
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.open(RegRoot::CurrentUser, QStringLiteral("Control Panel\\Desktop"), KeySetValue));
+        ASSERT_TRUE(key.setString(QStringLiteral("TileWallpaper"), QStringLiteral("1")));
+        ASSERT_TRUE(key.setString(QStringLiteral("Wallpaper"), QStringLiteral("/home/someone/old.bmp")));
+    }
+    const QString file = dir.filePath(QStringLiteral("reg/registry.ini"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+    for (const qint64 limit : {0, 60, 200}) {
+        SCOPED_TRACE(limit);
+        const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(limit, [&](QString& error) {
+            RegistryKey key;
+            return key.open(RegRoot::CurrentUser, QStringLiteral("Control Panel\\Desktop"), KeySetValue)
+                   && key.setString(QStringLiteral("Wallpaper"), QString(300, u'w'), &error);
+        });
+        ASSERT_TRUE(run.ranToEnd);
+        EXPECT_FALSE(run.ok);
+        EXPECT_TRUE(run.text.endsWith(QStringLiteral(": ") + vvtest::fileTooLargeReason())) << run.text.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        f.close();
+        EXPECT_EQ(vvtest::namesIn(dir.filePath(QStringLiteral("reg"))), QStringList{QStringLiteral("registry.ini")});
+    }
+    EXPECT_EQ(query(QStringLiteral("Control Panel\\Desktop"), QStringLiteral("Wallpaper")), QStringLiteral("/home/someone/old.bmp"));
 }

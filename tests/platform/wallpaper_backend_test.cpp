@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "Stubs.h"
 #include "platform/RegistryStore.h"
 #include "platform/Wallpaper.h"
@@ -367,6 +368,57 @@ TEST_F(WallpaperBackendTest, AnUnwritableBitmapIsReported)
     EXPECT_EQ(QImage(path).size(), QSize(24, 16));
     EXPECT_EQ(fileBytes(path).left(2), QByteArray("BM"));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.bmp*")}, QDir::Files), QStringList{QStringLiteral("Vistrel-Viewer.bmp")});
+}
+
+// The disk fills while the bitmap or its alternating copy is written: the old file stays whole,
+// nothing is left beside it, the desktop is not pointed at a cut file, and the reason is the
+// system's (a bitmap used to say "Unknown error").
+TEST_F(WallpaperBackendTest, AFullDiskKeepsTheBitmapAndItsCopyAndGivesTheReason)
+{
+    setWallpaperBackendOverride(WallpaperBackend::Gnome);
+    const QString bmp = bitmap(qRgb(1, 2, 3));
+    QStringList copies;
+    for (int i = 0; i < 2; ++i) { // both alternating names exist
+        const WallpaperResult r = applyWallpaper(bmp, WallpaperStyle::Centered);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        copies << r.appliedPath;
+    }
+    const QStringList names = vvtest::namesIn(folder.path());
+    QMap<QString, QByteArray> before;
+    for (const QString& n : names)
+        before[n] = fileBytes(folder.filePath(n));
+    const auto unchanged = [&] {
+        EXPECT_EQ(vvtest::namesIn(folder.path()), names);
+        for (const QString& n : names)
+            EXPECT_EQ(fileBytes(folder.filePath(n)), before[n]) << n.toStdString();
+    };
+
+    QImage large(300, 200, QImage::Format_RGB32);
+    large.fill(qRgb(40, 50, 60));
+    for (const QImage& picture : {testPicture(qRgb(4, 5, 6)), large}) {
+        SCOPED_TRACE(picture.width());
+        const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(600, [&](QString& error) {
+            QString path;
+            return writeWallpaperBitmap(picture, folder.path(), &path, &error);
+        });
+        ASSERT_TRUE(run.ranToEnd);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.text, vvtest::fileTooLargeReason()); // the caller's message names the file
+        unchanged();
+    }
+
+    // The copy: the bitmap itself is whole, the copy beside it meets the full disk.
+    stubs.clearLog();
+    const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(600, [&](QString& error) {
+        const WallpaperResult r = applyWallpaper(bmp, WallpaperStyle::Centered);
+        error = r.error;
+        return r.ok;
+    });
+    ASSERT_TRUE(run.ranToEnd);
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.text.endsWith(QStringLiteral(": ") + vvtest::fileTooLargeReason())) << run.text.toStdString();
+    EXPECT_TRUE(stubs.calls().isEmpty()) << "the desktop was pointed at a file that was not written";
+    unchanged();
 }
 
 TEST_F(WallpaperBackendTest, TheSystemCallTakesTheStyleFromTheRegistry)

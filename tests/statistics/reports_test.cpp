@@ -1,5 +1,6 @@
 // The report files: their exact bytes, how names that need care are written, what a scan leaves
 // on disk at each stage, and what a write that fails leaves.
+#include "FileSizeLimit.h"
 #include "Paths.h"
 #include "ReportFiles.h"
 #include "StatisticsFixture.h"
@@ -7,6 +8,8 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <csignal>
 
 using namespace vv::stats;
 
@@ -184,7 +187,7 @@ TEST_F(StatisticsTest, WhatIsOnDiskWhileAScanRunsAndAfterItStops)
 
     for (int i = 0; i < 5; ++i)
         job.step();
-    job.flushReports(); // a report opened mid-scan shows the entries done, without the tail
+    // A report opened mid-scan shows the entries done, without the tail.
     EXPECT_EQ(appFile(QStringLiteral("Report.Txt")).count("\r\n"), 5);
     EXPECT_EQ(appFile(QStringLiteral("Report.Html")).count("\r\n"), 20 + 5 * 8);
 
@@ -225,6 +228,124 @@ TEST_F(StatisticsTest, AReportThatCannotBeWrittenLeavesTheOtherAndTheCounts)
     failed.runToEnd();
     EXPECT_EQ(failed.writer().failures().size(), 2);
     EXPECT_EQ(failed.scan().counts().colourTotal(), 1);
+}
+
+// The first n entries' part of a whole report: n text records, the HTML head and n blocks.
+struct ReportPrefix {
+    QByteArray text;
+    QByteArray html;
+};
+ReportPrefix prefixOf(const QByteArray& wholeText, const QByteArray& wholeHtml, int n)
+{
+    ReportPrefix p;
+    const QList<QByteArray> records = wholeText.split('\n');
+    for (int i = 0; i < n; ++i)
+        p.text += records[i] + '\n';
+    const QList<QByteArray> lines = wholeHtml.split('\n');
+    for (int i = 0; i < 20 + 8 * n; ++i)
+        p.html += lines[i] + '\n';
+    return p;
+}
+
+// A scan that ends halfway, killed or with its job dropped, leaves on disk every entry it had
+// done: the records in both files, the HTML report without its tail.
+TEST_F(StatisticsTest, AScanThatEndsHalfwayLeavesEveryEntryDone)
+{
+    const QStringList paths = vvtest::makeKnownFiles(dir.filePath(QStringLiteral("pictures")));
+    const auto setupFor = [&](const QString& folder) {
+        StatisticsJob::Setup setup;
+        setup.entries = paths;
+        setup.reportFolder = folder;
+        return setup;
+    };
+    const QString wholeFolder = dir.filePath(QStringLiteral("whole")) + QLatin1Char('/');
+    QDir().mkpath(wholeFolder);
+    StatisticsJob(setupFor(wholeFolder)).runToEnd();
+    const QByteArray wholeText = fixtures::readFileBytes(wholeFolder + kTextReportName);
+    const QByteArray wholeHtml = fixtures::readFileBytes(wholeFolder + kHtmlReportName);
+    ASSERT_EQ(wholeText.count('\n'), paths.size());
+
+    for (const int done : {1, 17}) {
+        SCOPED_TRACE(done);
+        const vvtest::LimitedRun killed = vvtest::runWithFileSizeLimit(-1, [&](QString&) {
+            StatisticsJob job(setupFor(appFolder));
+            job.start();
+            for (int i = 0; i < done; ++i)
+                job.step();
+            std::raise(SIGKILL);
+            return true;
+        });
+        EXPECT_FALSE(killed.ranToEnd);
+        const ReportPrefix expected = prefixOf(wholeText, wholeHtml, done);
+        EXPECT_EQ(appFile(kTextReportName), expected.text);
+        EXPECT_EQ(appFile(kHtmlReportName), expected.html);
+
+        {
+            StatisticsJob job(setupFor(appFolder));
+            job.start();
+            for (int i = 0; i < done; ++i)
+                job.step();
+        }
+        EXPECT_EQ(appFile(kTextReportName), expected.text);
+        EXPECT_EQ(appFile(kHtmlReportName), expected.html);
+        EXPECT_EQ(vvtest::namesIn(appFolder), (QStringList{kHtmlReportName, kTextReportName}));
+    }
+}
+
+// The disk fills during a scan: each file is cut back to its last whole entry (the HTML report
+// then lacks its tail), each is reported once with the system's reason, and the counts go on.
+TEST_F(StatisticsTest, AShortAppendIsCutBackToTheLastWholeEntryAndReportedOnce)
+{
+    const QStringList paths = vvtest::makeKnownFiles(dir.filePath(QStringLiteral("pictures")));
+    StatisticsJob::Setup setup;
+    setup.entries = paths;
+    const QString wholeFolder = dir.filePath(QStringLiteral("whole")) + QLatin1Char('/');
+    QDir().mkpath(wholeFolder);
+    setup.reportFolder = wholeFolder;
+    StatisticsJob(setup).runToEnd();
+    const QByteArray wholeText = fixtures::readFileBytes(wholeFolder + kTextReportName);
+    const QByteArray wholeHtml = fixtures::readFileBytes(wholeFolder + kHtmlReportName);
+
+    const qint64 limit = 1300;
+    const auto entriesWithin = [&](const QByteArray& whole, int headLines, int linesPerEntry) {
+        const QList<QByteArray> lines = whole.split('\n');
+        qint64 size = 0;
+        for (int i = 0; i < headLines; ++i)
+            size += lines[i].size() + 1;
+        int n = 0;
+        for (;; ++n) {
+            qint64 entry = 0;
+            for (int i = 0; i < linesPerEntry; ++i)
+                entry += lines[headLines + n * linesPerEntry + i].size() + 1;
+            if (size + entry > limit)
+                return n;
+            size += entry;
+        }
+    };
+    const int textEntries = entriesWithin(wholeText, 0, 1);
+    const int htmlEntries = entriesWithin(wholeHtml, 20, 8);
+    ASSERT_GT(htmlEntries, 0);
+    ASSERT_LT(textEntries, paths.size());
+
+    setup.reportFolder = appFolder;
+    const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(limit, [&](QString& text) {
+        StatisticsJob job(setup);
+        job.runToEnd();
+        text = QString::number(job.scan().counts().colourTotal());
+        for (const ReportWriter::Failure& f : job.writer().failures())
+            text += QLatin1Char('\n') + f.path + QLatin1Char('\t') + f.reason;
+        return true;
+    });
+    ASSERT_TRUE(run.ranToEnd);
+    QStringList lines = run.text.split(QLatin1Char('\n'));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), QString::number(paths.size()));
+    lines.sort(); // in the order the files failed
+    const QString reason = QLatin1Char('\t') + vvtest::fileTooLargeReason();
+    EXPECT_EQ(lines, (QStringList{appFolder + kHtmlReportName + reason, appFolder + kTextReportName + reason}));
+    EXPECT_EQ(appFile(kTextReportName), prefixOf(wholeText, wholeHtml, textEntries).text);
+    EXPECT_EQ(appFile(kHtmlReportName), prefixOf(wholeText, wholeHtml, htmlEntries).html);
+    EXPECT_EQ(vvtest::namesIn(appFolder), (QStringList{kHtmlReportName, kTextReportName}));
 }
 
 } // namespace

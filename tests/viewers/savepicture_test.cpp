@@ -2,7 +2,9 @@
 // their edits, and failures that write nothing.
 #include "Clipboard.h"
 #include "Decode.h"
+#include "FileSizeLimit.h"
 #include "JpegWriter.h"
+#include "PictureFiles.h"
 #include "SavePicture.h"
 #include "ViewersFixture.h"
 
@@ -305,6 +307,53 @@ TEST_F(ViewersTest, SaveDialogsKeepTheSharedDialogsFolderAndFilter)
     }
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/first.jpg")));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The disk fills while a picture is written over an older one: the old file stays whole, no
+// temporary file is left, and the reason is the system's (a BMP used to say "Unknown error", a
+// small JPEG used to be cut short and reported saved). Limits cut the header, the rows, the end.
+TEST(PictureFiles, AFullDiskKeepsTheOldPictureAndGivesTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage picture = quadrants(300, 200);
+    const struct {
+        PictureFormat format;
+        const char* name;
+        qint64 limit;
+    } cases[] = {
+        {PictureFormat::Bmp, "old.bmp", 0},   {PictureFormat::Bmp, "old.bmp", 30},
+        {PictureFormat::Bmp, "old.bmp", 4000}, {PictureFormat::Bmp, "old.bmp", 180000},
+        {PictureFormat::Jpeg, "old.jpg", 0},  {PictureFormat::Jpeg, "old.jpg", 300},
+        {PictureFormat::Jpeg, "old.jpg", 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(c.limit));
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile::remove(path);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the older picture");
+        }
+        const LimitedRun run = runWithFileSizeLimit(c.limit, [&](QString& reason) {
+            return writePicture(picture, path, c.format, JpegSaveOptions{100, 100, false}, &reason);
+        });
+        ASSERT_TRUE(run.ranToEnd);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.text, fileTooLargeReason());
+        EXPECT_EQ(fileBytes(path), QByteArray("the older picture"));
+        EXPECT_EQ(namesIn(dir.path()), QStringList{QString::fromLatin1(c.name)});
+        QFile::remove(path);
+    }
+    // The same pictures are whole without the limit (they are larger than every cut above).
+    for (const PictureFormat format : {PictureFormat::Bmp, PictureFormat::Jpeg}) {
+        const QString path = dir.filePath(QStringLiteral("whole"));
+        QString reason;
+        ASSERT_TRUE(writePicture(picture, path, format, JpegSaveOptions{100, 100, false}, &reason)) << reason.toStdString();
+        EXPECT_GT(QFileInfo(path).size(), 1000);
+        EXPECT_EQ(decodeFile(path, {}).image.size(), picture.size());
+    }
 }
 
 // Thumbnails are n x n, flat or raised, made from the full picture with its edits; afterwards

@@ -1,13 +1,15 @@
-// SaveJpeg: the picture compressed into memory by jpeglib, then written in one go through
-// QSaveFile, so a failure at any step leaves the target as it was.
+// SaveJpeg: the picture compressed by jpeglib straight into an AtomicFile, so a failure at any
+// step, a full disk included, leaves the target as it was.
 
 #include "../JpegWriter.h"
 
-#include <QSaveFile>
+#include "../AtomicFile.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -31,6 +33,38 @@ struct WriterErrorManager {
 
 void printNothing(j_common_ptr) {}
 
+// jpeglib's output goes to the file in blocks; a block the file refuses ends the compression
+// (the file keeps the reason).
+struct FileDestination {
+    static constexpr size_t kBlock = 64 * 1024;
+
+    jpeg_destination_mgr pub{};
+    AtomicFile* file = nullptr;
+    JOCTET* buffer = nullptr;
+
+    static void start(j_compress_ptr c)
+    {
+        auto* d = reinterpret_cast<FileDestination*>(c->dest);
+        d->pub.next_output_byte = d->buffer;
+        d->pub.free_in_buffer = kBlock;
+    }
+    static boolean blockFull(j_compress_ptr c)
+    {
+        auto* d = reinterpret_cast<FileDestination*>(c->dest);
+        if (!d->file->write(QByteArrayView(reinterpret_cast<const char*>(d->buffer), qsizetype(kBlock))))
+            ERREXIT(c, JERR_FILE_WRITE);
+        start(c);
+        return TRUE;
+    }
+    static void end(j_compress_ptr c)
+    {
+        auto* d = reinterpret_cast<FileDestination*>(c->dest);
+        const size_t used = kBlock - d->pub.free_in_buffer;
+        if (used > 0 && !d->file->write(QByteArrayView(reinterpret_cast<const char*>(d->buffer), qsizetype(used))))
+            ERREXIT(c, JERR_FILE_WRITE);
+    }
+};
+
 // One channel for grey pictures: grey formats, and palettes whose every entry is grey.
 bool isGrey(const QImage& image)
 {
@@ -52,14 +86,16 @@ bool isGrey(const QImage& image)
 }
 
 // The jpeglib part. Only trivially destructible locals: a longjmp lands in this frame.
-// *buffer is jpeglib's malloc'ed output, which the caller frees whatever happens.
 bool compress(jpeg_compress_struct& c, WriterErrorManager& err, const QImage& src, bool grey,
-              const JpegSaveOptions& options, unsigned char** buffer, unsigned long* size)
+              const JpegSaveOptions& options, FileDestination& destination)
 {
     if (setjmp(err.jump))
         return false;
     jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, buffer, size);
+    destination.pub.init_destination = &FileDestination::start;
+    destination.pub.empty_output_buffer = &FileDestination::blockFull;
+    destination.pub.term_destination = &FileDestination::end;
+    c.dest = &destination.pub;
     c.image_width = JDIMENSION(src.width());
     c.image_height = JDIMENSION(src.height());
     if (grey) {
@@ -92,55 +128,51 @@ bool compress(jpeg_compress_struct& c, WriterErrorManager& err, const QImage& sr
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, const JpegSaveOptions& options, QString* error)
+bool writeJpeg(AtomicFile& file, const QImage& image, const JpegSaveOptions& options)
 {
-    auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return QByteArray();
-    };
-    if (image.isNull())
-        return fail(QStringLiteral("there is no picture to save"));
+    if (image.isNull()) {
+        file.cancel(QStringLiteral("there is no picture to save"));
+        return false;
+    }
     const bool grey = isGrey(image);
     const QImage src = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (src.isNull())
-        return fail(QStringLiteral("not enough memory"));
+    if (src.isNull()) {
+        file.cancel(QStringLiteral("not enough memory"));
+        return false;
+    }
 
     jpeg_compress_struct c{};
     WriterErrorManager err{};
     c.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = jumpOnError;
     err.pub.output_message = printNothing;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    const bool ok = compress(c, err, src, grey, options, &buffer, &size);
+    std::vector<JOCTET> buffer(FileDestination::kBlock);
+    FileDestination destination;
+    destination.file = &file;
+    destination.buffer = buffer.data();
+    const bool ok = compress(c, err, src, grey, options, destination);
     jpeg_destroy_compress(&c);
-    QByteArray bytes;
-    if (ok)
-        bytes = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    if (!ok)
-        return fail(err.message[0] ? QString::fromLocal8Bit(err.message) : QStringLiteral("cannot compress the picture"));
-    if (bytes.isEmpty())
-        return fail(QStringLiteral("not enough memory"));
-    return bytes;
+    if (ok && !file.failed())
+        return true;
+    // A block the file refused has its reason there already (the system's, not jpeglib's guess).
+    if (!file.failed())
+        file.cancel(err.message[0] ? QString::fromLocal8Bit(err.message) : QStringLiteral("cannot compress the picture"));
+    return false;
 }
 
 bool saveJpeg(const QImage& image, const QString& path, const JpegSaveOptions& options, QString* error)
 {
-    const QByteArray bytes = encodeJpeg(image, options, error);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    if (image.isNull()) {
         if (error)
-            *error = why.isEmpty() ? QStringLiteral("cannot write the file") : why;
+            *error = QStringLiteral("there is no picture to save");
         return false;
     }
-    return true;
+    AtomicFile file(path);
+    if (file.open() && writeJpeg(file, image, options) && file.commit())
+        return true;
+    if (error)
+        *error = file.reason();
+    return false;
 }
 
 } // namespace vv

@@ -20,6 +20,7 @@ struct FileBytes {
     QString suffix;   // lower case, without the dot: a hint only
 
     bool has(std::size_t offset, std::size_t len) const { return offset <= size && len <= size - offset; }
+    uint8_t u8(std::size_t o) const { return o < size ? data[o] : 0; }
     bool startsWith(const char* magic, std::size_t len, std::size_t offset = 0) const
     {
         return has(offset, len) && std::memcmp(data + offset, magic, len) == 0;

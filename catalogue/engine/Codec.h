@@ -55,6 +55,17 @@ struct Codec {
 
 const std::vector<const Codec*>& codecTable();
 
+// A codec's header side alone: claiming a file and measuring it. Measuring needs nothing else,
+// so a program that only measures links none of the decoders nor the libraries they bring.
+struct CodecHeader {
+    const char* name;
+    int (*sniff)(const FileBytes&);
+    bool (*measure)(const FileBytes&, ImageInfo&);
+};
+
+// Every codec's header side, in the order of codecTable().
+const std::vector<const CodecHeader*>& headerTable();
+
 // The codec that claims the file best, or nullptr.
 const Codec* chooseCodec(const FileBytes& file);
 

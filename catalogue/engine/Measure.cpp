@@ -2,6 +2,8 @@
 // A folder of thousands of files is measured at a time (the statistics scan, the directory
 // preview), so each file costs what its header needs: one small read from the start, and for a
 // JPEG or a TIFF whose header lies further on, a read or two of a few kilobytes where it lies.
+// Only the codecs' header sides are used here, so a program that only measures does not load
+// the decoders' libraries.
 
 #include "Decode.h"
 
@@ -152,9 +154,25 @@ private:
     std::size_t size_ = 0;
 };
 
+// The codec that claims the file best (the highest score; ties go to the earlier entry), as
+// chooseCodec() chooses, from the header sides alone.
+const CodecHeader* chooseHeader(const FileBytes& file)
+{
+    const CodecHeader* best = nullptr;
+    int bestScore = NotMine;
+    for (const CodecHeader* codec : headerTable()) {
+        const int score = codec->sniff(file);
+        if (score > bestScore) {
+            best = codec;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 ImageInfo measureOne(const FileBytes& bytes, QString* error)
 {
-    const Codec* codec = chooseCodec(bytes);
+    const CodecHeader* codec = chooseHeader(bytes);
     if (!codec) {
         if (error) *error = QStringLiteral("unknown file type");
         return {};
@@ -172,9 +190,9 @@ ImageInfo measureOne(const FileBytes& bytes, QString* error)
 // The codec whose signature the file's first bytes show, or null. No codec claims a file more
 // surely than by its signature, and ties go to the earlier entry, so the first one found is the
 // table's choice. (A signature never depends on the file's suffix, which is not set here.)
-const Codec* signatureCodec(const FileBytes& start)
+const CodecHeader* signatureCodec(const FileBytes& start)
 {
-    for (const Codec* codec : codecTable()) {
+    for (const CodecHeader* codec : headerTable()) {
         if (codec->sniff(start) == Signature)
             return codec;
     }
@@ -190,19 +208,19 @@ const Codec* signatureCodec(const FileBytes& start)
 // choice: later codecs can at most tie, and ties go to the earlier entry. JPEG and TIFF read on
 // through the file in pieces instead (their headers may lie anywhere). Not any codec that
 // scores less than a signature. tests/engine/filereading_test.cpp holds every fixture to this.
-bool startDecides(const Codec* codec)
+bool startDecides(const CodecHeader* codec)
 {
-    return codec == &kPngCodec || codec == &kGifCodec || codec == &kBmpCodec || codec == &kPnmCodec
-        || codec == &kPcxCodec;
+    return codec == &kPngHeader || codec == &kGifHeader || codec == &kBmpHeader || codec == &kPnmHeader
+        || codec == &kPcxHeader;
 }
 
 // The header reader that follows a file's header through the file in pieces, if the codec has one.
 using WindowMeasure = bool (*)(FileWindow&, ImageInfo&);
-WindowMeasure windowMeasure(const Codec* codec)
+WindowMeasure windowMeasure(const CodecHeader* codec)
 {
-    if (codec == &kJpgCodec)
+    if (codec == &kJpgHeader)
         return measureJpegIn;
-    if (codec == &kTifCodec)
+    if (codec == &kTifHeader)
         return measureTifIn;
     return nullptr;
 }
@@ -250,7 +268,7 @@ ImageInfo measureFile(const QString& path, QString* error)
         // Most files are claimed and measured from their first bytes, or from the pieces their
         // header reader asks for; the rest, and any file whose header reaches further, get the
         // whole file, as a small file does.
-        if (const Codec* codec = signatureCodec(bytes)) {
+        if (const CodecHeader* codec = signatureCodec(bytes)) {
             ImageInfo info;
             if (const WindowMeasure measure = windowMeasure(codec)) {
                 FileWindow window(start, startSize, file.size(), [&file](uint8_t* out, std::size_t n, std::size_t at) {

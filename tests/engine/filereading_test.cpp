@@ -3,6 +3,7 @@
 // long file must measure exactly as its whole bytes do; and the paths that are not regular files
 // fail cleanly.
 
+#include "Codec.h"
 #include "Decode.h"
 #include "Fixtures.h"
 
@@ -192,6 +193,20 @@ QByteArray tiffWithDirectoryAtEnd(int width, int height, int rowsPerStrip)
 }
 
 } // namespace
+
+// Measuring chooses among the codecs' header sides: the same codecs, in the same order, with
+// the same sniff and measure as the table the decoders are chosen from.
+TEST(FileReading, HeaderTableIsTheCodecTable)
+{
+    const auto& codecs = codecTable();
+    const auto& headers = headerTable();
+    ASSERT_EQ(headers.size(), codecs.size());
+    for (std::size_t i = 0; i < codecs.size(); ++i) {
+        EXPECT_STREQ(headers[i]->name, codecs[i]->name) << i;
+        EXPECT_EQ(headers[i]->sniff, codecs[i]->sniff) << codecs[i]->name;
+        EXPECT_EQ(headers[i]->measure, codecs[i]->measure) << codecs[i]->name;
+    }
+}
 
 // Every fixture, made longer than the first read by junk after its end (which changes nothing
 // for some types and everything for others), measures from its file as from its bytes.

@@ -35,6 +35,11 @@ extern const Codec kEmfCodec;   // EmfCodec.cpp
 extern const Codec kGemCodec;   // GemCodec.cpp: GEM metafile
 extern const Codec kImgCodec;   // ImgCodec.cpp: GEM raster (.IMG, and .GEM holding raster data)
 
+// The same codecs' header sides alone, in the same order (headerTable(), CodecTable.cpp).
+extern const CodecHeader kJpgHeader, kPngHeader, kGifHeader, kBmpHeader, kIcoHeader, kCurHeader, kTifHeader,
+    kPnmHeader, kRasHeader, kRleHeader, kWpgHeader, kWmfHeader, kPcxHeader, kDibHeader, kTgaHeader, kCutHeader,
+    kHrzHeader, kMacHeader, kArtHeader, kIffHeader, kMspHeader, kPicHeader, kEmfHeader, kGemHeader, kImgHeader;
+
 // Measuring a file read in pieces: the same answers as the codec's measure over the whole file,
 // from a read or two of a few kilobytes.
 class FileWindow;

@@ -804,5 +804,6 @@ bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
 } // namespace
 
 const Codec kJpgCodec = {"JPG", sniffJpeg, measureJpeg, decodeJpeg};
+const CodecHeader kJpgHeader = {"JPG", sniffJpeg, measureJpeg};
 
 } // namespace vv

@@ -222,5 +222,6 @@ bool decodeTif(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kTifCodec = {"TIF", sniffTif, measureTif, decodeTif};
+const CodecHeader kTifHeader = {"TIF", sniffTif, measureTif};
 
 } // namespace vv

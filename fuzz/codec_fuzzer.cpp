@@ -13,7 +13,9 @@
 // the bit-image fixture gives), so a metafile's bit images are read and placed too.
 //
 // Besides memory faults the target stops on broken promises of the codec interface: a
-// successful decode must agree with the stored size it reports and with what measure said.
+// successful decode must agree with the stored size it reports and with what measure said. The
+// table target also writes its input to a file and measures that: measuring a file reads only
+// its start, or follows its header in small pieces, and must still say what its bytes say.
 
 #include "Decode.h"
 #include "codecs/CodecList.h"
@@ -76,6 +78,31 @@ const char* const kSuffixes[] = {
     "pic", "emf", "gem", "img",
 };
 constexpr std::size_t kSuffixCount = sizeof(kSuffixes) / sizeof(kSuffixes[0]);
+
+// The input as a file named with its suffix hint, as measureFile reads it.
+QString inputFile(const uint8_t* data, std::size_t size, const QString& suffix)
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    QFile file(dir.filePath(QStringLiteral("input.") + suffix));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+        return {};
+    return file.fileName();
+}
+
+void checkFileMeasure(const vv::ImageInfo& fromBytes, const uint8_t* data, std::size_t size, const QString& suffix)
+{
+    const QString path = inputFile(data, size, suffix);
+    if (path.isEmpty())
+        return;
+    const vv::ImageInfo fromFile = vv::measureFile(path);
+    if (fromFile.isValid() != fromBytes.isValid() || fromFile.width != fromBytes.width
+        || fromFile.height != fromBytes.height || fromFile.bitsPerPixel != fromBytes.bitsPerPixel
+        || fromFile.format != fromBytes.format)
+        fail("measuring the file and its bytes disagree", fromFile, fromBytes);
+}
 #endif
 
 } // namespace
@@ -136,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data += 2;
     size -= 2;
     const vv::ImageInfo measured = vv::measureBytes(data, size, suffix);
+    if (size > 0)
+        checkFileMeasure(measured, data, size, suffix);
     const vv::Decoded out = vv::decodeBytes(data, size, suffix, request);
     checkDecoded(measured, out, request.cover.isValid());
 #endif

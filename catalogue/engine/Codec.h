@@ -20,6 +20,7 @@ struct FileBytes {
     QString suffix;   // lower case, without the dot: a hint only
 
     bool has(std::size_t offset, std::size_t len) const { return offset <= size && len <= size - offset; }
+    uint8_t u8(std::size_t o) const { return o < size ? data[o] : 0; }
     bool startsWith(const char* magic, std::size_t len, std::size_t offset = 0) const
     {
         return has(offset, len) && std::memcmp(data + offset, magic, len) == 0;
@@ -53,6 +54,17 @@ struct Codec {
 };
 
 const std::vector<const Codec*>& codecTable();
+
+// A codec's header side alone: claiming a file and measuring it. Measuring needs nothing else,
+// so a program that only measures links none of the decoders nor the libraries they bring.
+struct CodecHeader {
+    const char* name;
+    int (*sniff)(const FileBytes&);
+    bool (*measure)(const FileBytes&, ImageInfo&);
+};
+
+// Every codec's header side, in the order of codecTable().
+const std::vector<const CodecHeader*>& headerTable();
 
 // The codec that claims the file best, or nullptr.
 const Codec* chooseCodec(const FileBytes& file);

@@ -171,23 +171,6 @@ CacheKey keyFor(const QString& path, const DecodeRequest& request)
                     known ? qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec : 0, request.cover, request.jpeg};
 }
 
-ImageInfo measureOne(const FileBytes& bytes, QString* error)
-{
-    const Codec* codec = chooseCodec(bytes);
-    if (!codec) {
-        if (error) *error = QStringLiteral("unknown file type");
-        return {};
-    }
-    ImageInfo info;
-    if (!codec->measure(bytes, info) || !info.isValid()) {
-        if (error) *error = QStringLiteral("damaged %1 header").arg(QLatin1String(codec->name));
-        return {};
-    }
-    if (info.format.isEmpty())
-        info.format = codec->name;
-    return info;
-}
-
 Decoded decodeOne(const FileBytes& bytes, const DecodeRequest& request, QString* error)
 {
     const Codec* codec = chooseCodec(bytes);
@@ -244,61 +227,11 @@ const Codec* chooseScored(const FileBytes& file, int* scoreOut)
     return best;
 }
 
-// How much of a file measuring reads first.
-constexpr std::size_t kMeasureStart = 64 * 1024;
-
-// The codecs for which the start of a file decides as the whole file would. Each one claims a
-// file by a signature in its first bytes, and its measure reads a header that either lies wholly
-// in the start, giving the whole file's answer, or runs past it and fails; nothing either reads
-// depends on the file's length once the file is longer than the start. Every codec before one
-// of these in the table decides from its first bytes too, or wants a first byte of its own
-// (ICO and CUR: 0), so a signature such a codec finds in the start makes it the whole file's
-// choice: later codecs can at most tie, and ties go to the earlier entry. Not TIF (libtiff
-// reads a directory wherever the file puts it, often at its end), nor any codec that scores
-// less than a signature. tests/engine/filereading_test.cpp holds every fixture to this.
-bool startDecides(const Codec* codec)
-{
-    return codec == &kJpgCodec || codec == &kPngCodec || codec == &kGifCodec || codec == &kBmpCodec
-        || codec == &kPnmCodec || codec == &kPcxCodec;
-}
-
 } // namespace
 
 const Codec* chooseCodec(const FileBytes& file)
 {
     return chooseScored(file, nullptr);
-}
-
-ImageInfo measureFile(const QString& path, QString* error)
-{
-    FileSource file;
-    if (!file.open(path, error) || !file.readStart(kMeasureStart, error))
-        return {};
-    if (!file.whole()) {
-        // Most files are claimed and measured from their first bytes alone; the rest, and any
-        // file whose header reaches further, get the whole file, as a small file does.
-        int score = NotMine;
-        const Codec* codec = chooseScored(file.bytes(), &score);
-        if (codec && score == Signature && startDecides(codec)) {
-            ImageInfo info;
-            if (codec->measure(file.bytes(), info) && info.isValid()) {
-                if (info.format.isEmpty())
-                    info.format = codec->name;
-                return info;
-            }
-        }
-        if (!file.readWhole(error))
-            return {};
-    }
-    return measureOne(file.bytes(), error);
-}
-
-ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHint, QString* error)
-{
-    FileBytes bytes;
-    if (!bytesFor(data, size, suffixHint, bytes, error))
-        return {};
-    return measureOne(bytes, error);
 }
 
 Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* error)

@@ -3,7 +3,9 @@
 # as a whole process (start-up and output included), and prints one line per pair:
 #   mode  ours  peer  ours/peer  target  pass|FAIL
 # Usage: scripts/bench/run-peers.sh VV_BENCH DATA_DIR [PAIR...]
-#   PAIR: fit thumb info decode search (default: all).  RUNS=n sets the timed runs per side (default 5).
+#   PAIR: fit thumb info decode search headers (default: all).  RUNS=n sets the timed runs per side
+#   (default 5). headers: info and stats against gm identify -ping over each type of headers/ and
+#   over all of them, every file named five times, and the start of the process alone.
 # To time a smaller machine, pin the whole script: taskset -c 0,1 scripts/bench/run-peers.sh ...
 # DATA_DIR is what scripts/bench/make-data.sh wrote. Peers: vipsthumbnail (libvips-tools),
 # gm (graphicsmagick), djpeg (libjpeg-turbo-progs), find. A missed target is reported, never fatal.
@@ -17,7 +19,7 @@ bench=$(realpath "$1")
 data=$(realpath "$2")
 shift 2
 pairs=("$@")
-((${#pairs[@]})) || pairs=(fit thumb info decode search)
+((${#pairs[@]})) || pairs=(fit thumb info decode search headers)
 runs=${RUNS:-5}
 
 [[ -x $bench ]] || { echo "run-peers: $bench is not executable" >&2; exit 2; }
@@ -69,6 +71,31 @@ gm_identify_all() {
     done
     ((${#chunk[@]})) && { gm identify -ping "${chunk[@]}" || status=1; }
     return $status
+}
+
+# alone NAME LIMIT_MS -- OURS... -- PEER...: like pair, but judged by our median time alone.
+alone() {
+    local name=$1 limit=$2
+    shift 3
+    local -a ours=() peer=()
+    while (($#)) && [[ $1 != -- ]]; do ours+=("$1"); shift; done
+    shift
+    peer=("$@")
+    local -a ot=() pt=()
+    local i
+    timed "${ours[@]}"
+    timed "${peer[@]}"
+    for ((i = 0; i < runs; i++)); do
+        timed "${ours[@]}"
+        ot+=("$elapsed_ms")
+        timed "${peer[@]}"
+        pt+=("$elapsed_ms")
+    done
+    local om pm
+    om=$(median "${ot[@]}")
+    pm=$(median "${pt[@]}")
+    printf '%-7s ours %7d ms  peer %7d ms  limit  < %s ms    %s\n' "$name" "$om" "$pm" "$limit" \
+        "$( ((om < limit)) && echo pass || echo FAIL)"
 }
 
 median() {
@@ -154,6 +181,30 @@ for p in "${pairs[@]}"; do
             done
             pair search 1.3 -- "$bench" search "$data/tree" \
                 -- find "$data/tree" -type f \( "${names[@]}" \)
+            ;;
+        headers)
+            if [[ ! -d $data/headers/tif ]]; then
+                printf '%-7s skipped: no headers/ in %s (run scripts/bench/make-data.sh)\n' "$p" "$data"
+                continue
+            fi
+            # Each type alone, then all five interleaved; every file named five times. The stats
+            # run writes both reports into a program folder of its own.
+            export XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config
+            mix=()
+            files_of f "$data/headers/tif"
+            for ((k = 0; k < ${#f[@]}; k++)); do
+                for t in tif png jpg gif bmp; do
+                    mix+=("$data/headers/$t/$(basename "${f[k]}" .tif).$t")
+                done
+            done
+            for t in tif png jpg gif bmp mix; do
+                if [[ $t == mix ]]; then one=("${mix[@]}"); target=0.05; else files_of one "$data/headers/$t"; target=0.1; fi
+                names=("${one[@]}" "${one[@]}" "${one[@]}" "${one[@]}" "${one[@]}")
+                pair "info-$t" "$target" -- "$bench" info "${names[@]}" -- gm_identify_all "${names[@]}"
+                pair "stats-$t" "$target" -- "$bench" stats "${names[@]}" -- gm_identify_all "${names[@]}"
+            done
+            files_of f "$data/headers/bmp"
+            alone start 15 -- "$bench" info "${f[0]}" -- gm identify -ping "${f[0]}"
             ;;
         *)
             echo "run-peers: unknown pair $p" >&2

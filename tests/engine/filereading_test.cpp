@@ -1,7 +1,9 @@
 // Reading files for the codecs: measuring reads only the start of a long file when that start
-// decides, so every long file must measure exactly as its whole bytes do; and the paths that are
-// not regular files fail cleanly.
+// decides, and follows a JPEG's or a TIFF's header through the file in small pieces, so every
+// long file must measure exactly as its whole bytes do; and the paths that are not regular files
+// fail cleanly.
 
+#include "Codec.h"
 #include "Decode.h"
 #include "Fixtures.h"
 
@@ -10,6 +12,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -115,7 +120,93 @@ QByteArray gifWithLongExtension(int gap)
     return gif;
 }
 
+// An APP1 EXIF segment of `blockSize` bytes (the TIFF part) whose IFD0, holding the orientation,
+// lies `ifdAt` bytes into the TIFF part.
+QByteArray exifSegment(int orientation, int ifdAt, int blockSize)
+{
+    QByteArray tiff(blockSize, '\0');
+    tiff.replace(0, 4, QByteArray("II*\0", 4));
+    put32(tiff, 4, uint32_t(ifdAt));
+    put16(tiff, ifdAt, 1);
+    put16(tiff, ifdAt + 2, 0x0112);
+    put16(tiff, ifdAt + 4, 3);
+    put32(tiff, ifdAt + 6, 1);
+    put16(tiff, ifdAt + 10, orientation);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1");
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xFF);
+    return segment + body;
+}
+
+// A classic little-endian TIFF of `width` x `height` RGB at 16 bits a sample as some writers lay
+// it out: the pixels first, then the values that do not fit their entries (the bits per sample,
+// the strip tables when there is more than one strip), then the directory at the end.
+QByteArray tiffWithDirectoryAtEnd(int width, int height, int rowsPerStrip)
+{
+    const int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    const int stripBytes = width * rowsPerStrip * 6;
+    QByteArray tiff("II*\0", 4);
+    tiff += QByteArray(4, '\0');
+    const int pixels = tiff.size();
+    tiff += QByteArray(width * height * 6, '\x55');
+    const int bits = tiff.size();
+    tiff += QByteArray("\x10\0\x10\0\x10\0", 6);
+    int offsets = 0, counts = 0;
+    if (strips > 1) {
+        offsets = tiff.size();
+        for (int i = 0; i < strips; ++i) {
+            tiff += QByteArray(4, '\0');
+            put32(tiff, offsets + 4 * i, uint32_t(pixels + i * stripBytes));
+        }
+        counts = tiff.size();
+        for (int i = 0; i < strips; ++i) {
+            tiff += QByteArray(4, '\0');
+            put32(tiff, counts + 4 * i, uint32_t(std::min(stripBytes, width * 6 * (height - i * rowsPerStrip))));
+        }
+    }
+    const struct {
+        int tag, type, count;
+        uint32_t value;
+    } entries[] = {
+        {256, 4, 1, uint32_t(width)}, {257, 4, 1, uint32_t(height)}, {258, 3, 3, uint32_t(bits)},
+        {259, 3, 1, 1}, {262, 3, 1, 2},
+        {273, 4, strips, strips > 1 ? uint32_t(offsets) : uint32_t(pixels)},
+        {277, 3, 1, 3}, {278, 4, 1, uint32_t(rowsPerStrip)},
+        {279, 4, strips, strips > 1 ? uint32_t(counts) : uint32_t(stripBytes)}, {284, 3, 1, 1},
+    };
+    const int ifd = tiff.size();
+    put32(tiff, 4, uint32_t(ifd));
+    tiff += QByteArray(2 + 12 * int(std::size(entries)) + 4, '\0');
+    put16(tiff, ifd, int(std::size(entries)));
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        const int e = ifd + 2 + 12 * int(i);
+        put16(tiff, e, entries[i].tag);
+        put16(tiff, e + 2, entries[i].type);
+        put32(tiff, e + 4, uint32_t(entries[i].count));
+        if (entries[i].type == 3 && entries[i].count == 1)
+            put16(tiff, e + 8, int(entries[i].value));
+        else
+            put32(tiff, e + 8, entries[i].value);
+    }
+    return tiff;
+}
+
 } // namespace
+
+// Measuring chooses among the codecs' header sides: the same codecs, in the same order, with
+// the same sniff and measure as the table the decoders are chosen from.
+TEST(FileReading, HeaderTableIsTheCodecTable)
+{
+    const auto& codecs = codecTable();
+    const auto& headers = headerTable();
+    ASSERT_EQ(headers.size(), codecs.size());
+    for (std::size_t i = 0; i < codecs.size(); ++i) {
+        EXPECT_STREQ(headers[i]->name, codecs[i]->name) << i;
+        EXPECT_EQ(headers[i]->sniff, codecs[i]->sniff) << codecs[i]->name;
+        EXPECT_EQ(headers[i]->measure, codecs[i]->measure) << codecs[i]->name;
+    }
+}
 
 // Every fixture, made longer than the first read by junk after its end (which changes nothing
 // for some types and everything for others), measures from its file as from its bytes.
@@ -131,6 +222,9 @@ TEST(FileReading, LongFilesMeasureAsTheirWholeBytes)
         if (data.isEmpty())
             continue;
         const QString suffix = QFileInfo(source).suffix();
+        // Around the size of the first read too: a file just within it is read whole, one just
+        // past it is claimed from its start.
+        const auto paddedTo = [&data](qsizetype size) { return data + QByteArray(std::max<qsizetype>(0, size - data.size()), '\0'); };
         const struct {
             const char* name;
             QByteArray bytes;
@@ -138,6 +232,8 @@ TEST(FileReading, LongFilesMeasureAsTheirWholeBytes)
             {"as is", data},
             {"zeros after", data + QByteArray(200 * 1024, '\0')},
             {"text after", data + QByteArray(70 * 1024, 'x')},
+            {"padded to 4096", paddedTo(4096)},
+            {"padded to 4097", paddedTo(4097)},
         };
         for (const auto& v : variants) {
             const QString path = tmp.filePath(QStringLiteral("f%1.%2").arg(files++).arg(suffix));
@@ -156,6 +252,7 @@ TEST(FileReading, HeadersPastTheFirstRead)
     ASSERT_TRUE(tmp.isValid());
     const QByteArray jpeg = readFixture(QStringLiteral("jpg/blend.jpg"));
     ASSERT_FALSE(jpeg.isEmpty());
+    const int firstSegmentEnd = 4 + (uchar(jpeg[4]) << 8 | uchar(jpeg[5]));
     QByteArray pnm = "P6\n# " + QByteArray(100 * 1024, 'c') + "\n2 3\n255\n";
     pnm += QByteArray(2 * 3 * 3, '\x7F');
     const struct {
@@ -170,6 +267,18 @@ TEST(FileReading, HeadersPastTheFirstRead)
         {"far.ico", iconWithFarEntry(100 * 1024), 48, 48},
         {"near.ico", iconWithFarEntry(0), 48, 48},
         {"long.gif", gifWithLongExtension(80 * 1024), 5, 7},
+        // The frame header after stray bytes the marker walk steps over, past the first read.
+        {"stray.jpg", jpeg.left(firstSegmentEnd) + QByteArray(6000, 'j') + jpeg.mid(firstSegmentEnd), 400, 300},
+        // The orientation (sides swapped) from an EXIF block whose IFD0 lies far into it, after
+        // long comments, and one whose frame header follows a long EXIF block.
+        {"exif-far.jpg", jpegWithComments(jpeg.left(2) + exifSegment(6, 30000, 30100) + jpeg.mid(2), 2, 3000), 300, 400},
+        {"exif-long.jpg", jpeg.left(2) + exifSegment(8, 8, 60000) + jpeg.mid(2), 300, 400},
+        {"exif-cut.jpg", (jpeg.left(2) + exifSegment(6, 30000, 30100)).left(20000), 0, 0},
+        // A TIFF's directory at the end of the file: one strip, then 1200 strips whose tables
+        // are longer than a piece, then a file cut before its directory.
+        {"end-ifd.tif", tiffWithDirectoryAtEnd(320, 240, 240), 320, 240},
+        {"end-ifd-strips.tif", tiffWithDirectoryAtEnd(32, 1200, 1), 32, 1200},
+        {"end-ifd-cut.tif", tiffWithDirectoryAtEnd(320, 240, 240).chopped(40), 0, 0},
     };
     for (const auto& c : cases) {
         const QString path = tmp.filePath(QLatin1String(c.name));
@@ -178,6 +287,34 @@ TEST(FileReading, HeadersPastTheFirstRead)
         EXPECT_EQ(info.width, c.width) << c.name;
         EXPECT_EQ(info.height, c.height) << c.name;
         expectSameMeasure(path, c.bytes, QLatin1String(c.name));
+    }
+}
+
+// Headers that straddle the end of the first read or of a later piece, byte by byte: a JPEG's
+// frame header after a comment, a TIFF's directory after its pixels.
+TEST(FileReading, HeadersAcrossPieceEdges)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray jpeg = readFixture(QStringLiteral("jpg/blend.jpg"));
+    ASSERT_FALSE(jpeg.isEmpty());
+    for (int each = 4050; each <= 4100; ++each) {
+        for (const QByteArray& bytes : {jpegWithComments(jpeg, 1, each), jpegWithComments(jpeg, 2, each)}) {
+            const QString path = tmp.filePath(QStringLiteral("edge%1.jpg").arg(each));
+            ASSERT_TRUE(writeFile(path, bytes));
+            EXPECT_EQ(measureFile(path).width, 400) << each;
+            expectSameMeasure(path, bytes, QStringLiteral("jpeg comment %1").arg(each));
+        }
+    }
+    // One strip of 1 x h pixels: the directory starts 8 + 6h + 6 bytes in, around 4096 and 8192.
+    for (int h : {678, 679, 680, 681, 682, 1360, 1361, 1362, 1363}) {
+        const QByteArray bytes = tiffWithDirectoryAtEnd(1, h, h);
+        const QString path = tmp.filePath(QStringLiteral("edge%1.tif").arg(h));
+        ASSERT_TRUE(writeFile(path, bytes));
+        const ImageInfo info = measureFile(path);
+        EXPECT_EQ(info.height, h);
+        EXPECT_EQ(info.bitsPerPixel, 48) << h;
+        expectSameMeasure(path, bytes, QStringLiteral("tiff height %1").arg(h));
     }
 }
 

@@ -108,5 +108,6 @@ bool decodeEmf(const FileBytes& f, const DecodeRequest& request, Decoded& out)
 } // namespace
 
 const Codec kEmfCodec = {"EMF", sniffEmf, measureEmf, decodeEmf};
+const CodecHeader kEmfHeader = {"EMF", sniffEmf, measureEmf};
 
 } // namespace vv

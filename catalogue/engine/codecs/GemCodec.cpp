@@ -878,5 +878,6 @@ bool decodeGem(const FileBytes& f, const DecodeRequest& request, Decoded& out)
 } // namespace
 
 const Codec kGemCodec = {"GEM", sniffGem, measureGem, decodeGem};
+const CodecHeader kGemHeader = {"GEM", sniffGem, measureGem};
 
 } // namespace vv

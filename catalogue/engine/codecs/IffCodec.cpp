@@ -462,5 +462,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kIffCodec = {"IFF", sniff, measure, decode};
+const CodecHeader kIffHeader = {"IFF", sniff, measure};
 
 } // namespace vv

@@ -239,5 +239,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kImgCodec = {"IMG", sniff, measure, decode};
+const CodecHeader kImgHeader = {"IMG", sniff, measure};
 
 } // namespace vv

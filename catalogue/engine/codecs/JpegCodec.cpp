@@ -4,6 +4,7 @@
 
 #include "CodecList.h"
 
+#include "../FileWindow.h"
 #include "../PixelOps.h"
 
 #include <algorithm>
@@ -71,8 +72,26 @@ bool isSofMarker(uint8_t m)
     return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
 }
 
+// A part of the bytes seen on its own, from `base` on for `size` bytes (an EXIF block).
+template <class Bytes>
+struct Slice {
+    Bytes& f;
+    std::size_t base;
+    std::size_t size;
+    bool has(std::size_t o, std::size_t len) const { return o <= size && len <= size - o; }
+    bool startsWith(const char* magic, std::size_t len, std::size_t o = 0) const
+    {
+        return has(o, len) && f.startsWith(magic, len, base + o);
+    }
+    uint16_t le16(std::size_t o) const { return has(o, 2) ? f.le16(base + o) : 0; }
+    uint16_t be16(std::size_t o) const { return has(o, 2) ? f.be16(base + o) : 0; }
+    uint32_t le32(std::size_t o) const { return has(o, 4) ? f.le32(base + o) : 0; }
+    uint32_t be32(std::size_t o) const { return has(o, 4) ? f.be32(base + o) : 0; }
+};
+
 // The orientation tag of IFD0 in an EXIF block (the TIFF header onwards); 1 when absent or odd.
-int exifOrientation(const FileBytes& tiff)
+template <class Bytes>
+int exifOrientation(const Slice<Bytes>& tiff)
 {
     const bool little = tiff.startsWith("II", 2);
     if (!little && !tiff.startsWith("MM", 2))
@@ -104,7 +123,9 @@ int exifOrientation(const FileBytes& tiff)
 
 // Walks the markers up to the first scan. Fails when a length runs past the data, when the frame
 // header is missing, repeated or impossible, or when the data ends first.
-bool readHeader(const FileBytes& f, JpegHeader& h)
+// Over the bytes in memory or over a file read in pieces (FileWindow): the same walk either way.
+template <class Bytes>
+bool readHeader(Bytes& f, JpegHeader& h)
 {
     if (!f.startsWith("\xFF\xD8", 2))
         return false;
@@ -113,13 +134,13 @@ bool readHeader(const FileBytes& f, JpegHeader& h)
     std::size_t pos = 2;
     for (;;) {
         // jpeglib skips stray bytes and fill bytes before a marker; so do we.
-        while (pos < f.size && f.data[pos] != 0xFF)
+        while (pos < f.size && f.u8(pos) != 0xFF)
             ++pos;
-        while (pos < f.size && f.data[pos] == 0xFF)
+        while (pos < f.size && f.u8(pos) == 0xFF)
             ++pos;
         if (pos >= f.size)
             return false;
-        const uint8_t marker = f.data[pos++];
+        const uint8_t marker = f.u8(pos++);
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // a stuffed byte, TEM or RSTn: no length follows
         if (marker == 0xD8 || marker == 0xD9)
@@ -134,10 +155,10 @@ bool readHeader(const FileBytes& f, JpegHeader& h)
         if (isSofMarker(marker)) {
             if (haveFrame || bodyLength < 6)
                 return false;
-            h.precision = f.data[body];
+            h.precision = f.u8(body);
             h.height = f.be16(body + 1);
             h.width = f.be16(body + 3);
-            h.components = f.data[body + 5];
+            h.components = f.u8(body + 5);
             if (h.width == 0 || h.height == 0 || h.components < 1 || h.components > 4)
                 return false; // a zero height would need DNL, which jpeglib does not read
             const bool lossless = (marker & 0x03) == 0x03; // SOF3, 7, 11, 15
@@ -148,8 +169,7 @@ bool readHeader(const FileBytes& f, JpegHeader& h)
             haveFrame = true;
         } else if (marker == 0xE1 && !haveExif && bodyLength >= 6 + 8 && f.startsWith("Exif\0\0", 6, body)) {
             haveExif = true; // only the first EXIF block counts
-            const FileBytes tiff{f.data + body + 6, bodyLength - 6, {}, {}};
-            h.orientation = exifOrientation(tiff);
+            h.orientation = exifOrientation(Slice<Bytes>{f, body + 6, bodyLength - 6});
         } else if (marker == 0xDA) {
             return haveFrame;
         }
@@ -213,6 +233,19 @@ bool measureJpeg(const FileBytes& f, ImageInfo& info)
     info = infoOf(h);
     return true;
 }
+
+} // namespace
+
+bool measureJpegIn(FileWindow& f, ImageInfo& info)
+{
+    JpegHeader h;
+    if (!readHeader(f, h))
+        return false;
+    info = infoOf(h);
+    return true;
+}
+
+namespace {
 
 void unmapPicture(void* info)
 {
@@ -771,5 +804,6 @@ bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
 } // namespace
 
 const Codec kJpgCodec = {"JPG", sniffJpeg, measureJpeg, decodeJpeg};
+const CodecHeader kJpgHeader = {"JPG", sniffJpeg, measureJpeg};
 
 } // namespace vv

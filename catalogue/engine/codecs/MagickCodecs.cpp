@@ -365,16 +365,27 @@ bool decodeWpg(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kPnmCodec = {"PNM", sniffPnm, measurePnm, decodePnm};
+const CodecHeader kPnmHeader = {"PNM", sniffPnm, measurePnm};
 const Codec kRleCodec = {"RLE", sniffRle, measureRle, decodeRle};
+const CodecHeader kRleHeader = {"RLE", sniffRle, measureRle};
 const Codec kWpgCodec = {"WPG", sniffWpg, measureWpg, decodeWpg};
+const CodecHeader kWpgHeader = {"WPG", sniffWpg, measureWpg};
 const Codec kWmfCodec = {"WMF", sniffWmf, measureWmf, decodeWmf};
+const CodecHeader kWmfHeader = {"WMF", sniffWmf, measureWmf};
 const Codec kPcxCodec = {"PCX", sniffPcx, measurePcx, decodePcx};
+const CodecHeader kPcxHeader = {"PCX", sniffPcx, measurePcx};
 const Codec kDibCodec = {"DIB", sniffDib, measureDib, decodeDib};
+const CodecHeader kDibHeader = {"DIB", sniffDib, measureDib};
 const Codec kTgaCodec = {"TGA", sniffTga, measureTga, decodeTga};
+const CodecHeader kTgaHeader = {"TGA", sniffTga, measureTga};
 const Codec kCutCodec = {"CUT", sniffCut, measureCut, decodeCut};
+const CodecHeader kCutHeader = {"CUT", sniffCut, measureCut};
 const Codec kHrzCodec = {"HRZ", sniffHrz, measureHrz, decodeHrz};
+const CodecHeader kHrzHeader = {"HRZ", sniffHrz, measureHrz};
 const Codec kMacCodec = {"MAC", sniffMac, measureMac, decodeMac};
+const CodecHeader kMacHeader = {"MAC", sniffMac, measureMac};
 const Codec kArtCodec = {"ART", sniffArt, measureArt, decodeArt};
+const CodecHeader kArtHeader = {"ART", sniffArt, measureArt};
 
 void initialiseMagick(const char* argv0)
 {

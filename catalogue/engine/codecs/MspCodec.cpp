@@ -138,5 +138,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kMspCodec = {"MSP", sniff, measure, decode};
+const CodecHeader kMspHeader = {"MSP", sniff, measure};
 
 } // namespace vv

@@ -288,5 +288,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kPicCodec = {"PIC", sniff, measure, decode};
+const CodecHeader kPicHeader = {"PIC", sniff, measure};
 
 } // namespace vv

@@ -570,9 +570,14 @@ bool decodeCur(const FileBytes& f, const DecodeRequest&, Decoded& out) { return 
 } // namespace
 
 const Codec kPngCodec = {"PNG", sniffPng, measurePng, decodePng};
+const CodecHeader kPngHeader = {"PNG", sniffPng, measurePng};
 const Codec kGifCodec = {"GIF", sniffGif, measureGif, decodeGif};
+const CodecHeader kGifHeader = {"GIF", sniffGif, measureGif};
 const Codec kBmpCodec = {"BMP", sniffBmp, measureBmpCodec, decodeBmp};
+const CodecHeader kBmpHeader = {"BMP", sniffBmp, measureBmpCodec};
 const Codec kIcoCodec = {"ICO", sniffIco, measureIco, decodeIco};
+const CodecHeader kIcoHeader = {"ICO", sniffIco, measureIco};
 const Codec kCurCodec = {"CUR", sniffCur, measureCur, decodeCur};
+const CodecHeader kCurHeader = {"CUR", sniffCur, measureCur};
 
 } // namespace vv

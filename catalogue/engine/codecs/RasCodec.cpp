@@ -207,5 +207,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kRasCodec = {"RAS", sniff, measure, decode};
+const CodecHeader kRasHeader = {"RAS", sniff, measure};
 
 } // namespace vv

@@ -3,6 +3,8 @@
 
 #include "CodecList.h"
 
+#include "../FileWindow.h"
+
 #include <tiffio.h>
 
 #include <QImage>
@@ -17,9 +19,11 @@ namespace vv {
 
 namespace {
 
-// The file's bytes as a libtiff stream; libtiff only reads through these.
+// The file's bytes as a libtiff stream; libtiff only reads through these. The bytes are in
+// memory, or read in pieces when libtiff asks for them (measuring reads only the directory).
 struct MemoryStream {
     const uint8_t* data = nullptr;
+    FileWindow* window = nullptr;
     uint64_t size = 0;
     uint64_t pos = 0;
 };
@@ -29,8 +33,11 @@ tmsize_t streamRead(thandle_t handle, void* buffer, tmsize_t count)
     auto* s = static_cast<MemoryStream*>(handle);
     if (count <= 0 || s->pos >= s->size)
         return 0;
-    const uint64_t n = std::min<uint64_t>(uint64_t(count), s->size - s->pos);
-    std::memcpy(buffer, s->data + s->pos, std::size_t(n));
+    uint64_t n = std::min<uint64_t>(uint64_t(count), s->size - s->pos);
+    if (s->window)
+        n = s->window->copy(std::size_t(s->pos), std::size_t(n), static_cast<uint8_t*>(buffer));
+    else
+        std::memcpy(buffer, s->data + s->pos, std::size_t(n));
     s->pos += n;
     return tmsize_t(n);
 }
@@ -89,17 +96,13 @@ public:
     {
         stream_.data = f.data;
         stream_.size = f.size;
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        if (!options)
-            return;
-        TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
-        // The largest strip a picture at the engine's cap can need (16-bit RGBA).
-        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPixels * 8));
-        // "m": no memory mapping; the bytes are read through the stream above.
-        tiff_ = TIFFClientOpenExt("memory", "rm", &stream_, streamRead, streamWrite, streamSeek, streamClose,
-                                  streamSize, streamMap, streamUnmap, options);
-        TIFFOpenOptionsFree(options);
+        open();
+    }
+    explicit TiffReader(FileWindow& f)
+    {
+        stream_.window = &f;
+        stream_.size = f.size;
+        open();
     }
     ~TiffReader()
     {
@@ -112,6 +115,21 @@ public:
     TIFF* get() const { return tiff_; }
 
 private:
+    void open()
+    {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (!options)
+            return;
+        TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+        // The largest strip a picture at the engine's cap can need (16-bit RGBA).
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPixels * 8));
+        // "m": no memory mapping; the bytes are read through the stream above.
+        tiff_ = TIFFClientOpenExt("memory", "rm", &stream_, streamRead, streamWrite, streamSeek, streamClose,
+                                  streamSize, streamMap, streamUnmap, options);
+        TIFFOpenOptionsFree(options);
+    }
+
     MemoryStream stream_;
     TIFF* tiff_ = nullptr;
 };
@@ -154,6 +172,16 @@ bool measureTif(const FileBytes& f, ImageInfo& info)
     return reader.get() && readInfo(reader.get(), info);
 }
 
+} // namespace
+
+bool measureTifIn(FileWindow& f, ImageInfo& info)
+{
+    TiffReader reader(f);
+    return reader.get() && readInfo(reader.get(), info);
+}
+
+namespace {
+
 bool decodeTif(const FileBytes& f, const DecodeRequest&, Decoded& out)
 {
     TiffReader reader(f);
@@ -194,5 +222,6 @@ bool decodeTif(const FileBytes& f, const DecodeRequest&, Decoded& out)
 } // namespace
 
 const Codec kTifCodec = {"TIF", sniffTif, measureTif, decodeTif};
+const CodecHeader kTifHeader = {"TIF", sniffTif, measureTif};
 
 } // namespace vv

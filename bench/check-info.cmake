@@ -1,0 +1,43 @@
+# vv-bench info: a folder, a list of its files and the files one by one give the same lines in
+# the same order (a folder is found out only when it fails to open as a file).
+#   cmake -DBENCH=path/to/vv-bench -DFIXTURES=tests/fixtures -P check-info.cmake
+function(info out)
+  execute_process(COMMAND ${BENCH} info --threads 3 ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "vv-bench info ${ARGN} exited with ${status}")
+  endif()
+  string(REGEX MATCH "total\t([0-9]+) files" total "${text}")
+  set(${out}_count ${CMAKE_MATCH_1} PARENT_SCOPE)
+  string(REGEX REPLACE "total\t[^\n]*\n?" "" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false ${FIXTURES}/*)
+list(SORT files)
+list(LENGTH files count)
+string(REPLACE ";" "\n" listed "${files}")
+string(RANDOM LENGTH 8 tag)
+set(list_file ${CMAKE_CURRENT_BINARY_DIR}/check-info-${tag}.lst)
+file(WRITE ${list_file} "${listed}\n")
+
+info(by_folder --recursive ${FIXTURES})
+info(by_list --list ${list_file})
+file(REMOVE ${list_file})
+if(NOT by_folder_count EQUAL count)
+  message(FATAL_ERROR "a folder of ${count} files gave ${by_folder_count} lines")
+endif()
+if(NOT by_folder STREQUAL by_list)
+  message(FATAL_ERROR "a folder and a list of its files differ:\n--- folder\n${by_folder}--- list\n${by_list}")
+endif()
+
+# A folder among files stands for its files, in its place.
+file(GLOB jpegs LIST_DIRECTORIES false ${FIXTURES}/jpg/*)
+list(SORT jpegs)
+list(GET files 0 first)
+list(GET files -1 last)
+info(mixed ${first} ${FIXTURES}/jpg ${last})
+info(one_by_one ${first} ${jpegs} ${last})
+if(NOT mixed STREQUAL one_by_one)
+  message(FATAL_ERROR "a folder among files differs from its files:\n--- folder\n${mixed}--- files\n${one_by_one}")
+endif()
+message(STATUS "${count} files measured alike by folder and by list")

@@ -1,6 +1,7 @@
 #include "Decode.h"
 
 #include "Codec.h"
+#include "PixelOps.h"
 #include "codecs/CodecList.h"
 #include "codecs/Sidecar.h"
 
@@ -24,32 +25,88 @@ namespace vv {
 
 namespace {
 
-// A read buffer. Each thread keeps its last one for its next file (up to kKeptBuffer bytes):
-// on the virtual machines we measured, the first touch of fresh memory costs more than the
-// read into it.
-struct ReadBuffer {
-    std::unique_ptr<uint8_t[]> data;
-    std::size_t capacity = 0;
+std::size_t readBoundOf(const FileBytes& start);
+
+// A read buffer. Each thread keeps its last small one for its next file (up to kKeptBuffer
+// bytes): on the virtual machines we measured, the first touch of fresh memory costs more than
+// the read into it. A larger one is fresh anonymous memory, hinted for huge pages, so touching
+// it costs a fault every two megabytes rather than every page.
+class ReadBuffer {
+public:
+    ReadBuffer() = default;
+    ReadBuffer(ReadBuffer&& other) noexcept { *this = std::move(other); }
+    ReadBuffer& operator=(ReadBuffer&& other) noexcept
+    {
+        if (this != &other) {
+            free();
+            data_ = std::exchange(other.data_, nullptr);
+            capacity_ = std::exchange(other.capacity_, 0);
+            mapped_ = std::exchange(other.mapped_, false);
+        }
+        return *this;
+    }
+    ~ReadBuffer() { free(); }
+
+    static ReadBuffer make(std::size_t n)
+    {
+        ReadBuffer b;
+        if (n > kHeapBuffer) {
+            void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                return b;
+#ifdef MADV_HUGEPAGE
+            madvise(p, n, MADV_HUGEPAGE); // a hint: failure is harmless
+#endif
+            b.data_ = static_cast<uint8_t*>(p);
+            b.mapped_ = true;
+        } else {
+            b.data_ = new (std::nothrow) uint8_t[n];
+            if (!b.data_)
+                return b;
+        }
+        b.capacity_ = n;
+        return b;
+    }
+
+    uint8_t* data() const { return data_; }
+    std::size_t capacity() const { return capacity_; }
+
+    static constexpr std::size_t kHeapBuffer = std::size_t(4) << 20;
+
+private:
+    void free()
+    {
+        if (mapped_)
+            munmap(data_, capacity_);
+        else
+            delete[] data_;
+        data_ = nullptr;
+        capacity_ = 0;
+        mapped_ = false;
+    }
+
+    uint8_t* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    bool mapped_ = false;
 };
-constexpr std::size_t kKeptBuffer = std::size_t(4) << 20;
+constexpr std::size_t kKeptBuffer = ReadBuffer::kHeapBuffer;
 thread_local ReadBuffer t_spareBuffer;
 
-// A regular file, opened for plain reads. Reading a header's worth of bytes costs a few
-// hundredths of a millisecond; mapping the file, touching it and unmapping it again costs ten
-// times that (the unmapping interrupts every core the process runs on), which over a folder of
-// thousands of files is most of the time measuring takes. Files too large for the kept
-// buffer are mapped.
+// A regular file, read with plain reads into memory, never mapped: another program may shorten
+// the file while it is decoded (a copy over it, an editor saving in place), and a read past the
+// end of a mapping ends the process, where a plain read just comes up short and the decode fails.
+// Reading a header's worth of bytes costs a few hundredths of a millisecond, so measuring reads
+// the start of a file first; decoding reads no more than the picture the header describes can
+// need (readBound), so a huge file does not become a huge buffer.
 class FileSource {
 public:
     FileSource() : buffer_(std::exchange(t_spareBuffer, {})) {}
     ~FileSource()
     {
-        if (mapped_)
-            munmap(mapped_, mappedSize_);
         if (fd_ >= 0)
             ::close(fd_);
-        if (buffer_.capacity <= kKeptBuffer && buffer_.capacity > t_spareBuffer.capacity)
-            t_spareBuffer = std::exchange(buffer_, {});
+        if (buffer_.capacity() <= kKeptBuffer && buffer_.capacity() > t_spareBuffer.capacity())
+            t_spareBuffer = std::move(buffer_);
     }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -88,44 +145,48 @@ public:
     // The first `limit` bytes (all of a smaller file).
     bool readStart(std::size_t limit, QString* error) { return readFirst(std::min(limit, fileSize_), error); }
 
-    // The whole file: read into the thread's buffer when it fits there, otherwise mapped (a
-    // new buffer that large would cost more in first touches than the mapping does).
-    bool readWhole(QString* error)
+    // As much of the file as its decoder can need: the bound its header gives (looked for in a
+    // longer start when the first one is too short to hold the header), else the whole file.
+    bool readForDecoding(QString* error)
     {
-        if (whole())
-            return true;
-        if (fileSize_ > kKeptBuffer) {
-            void* p = mmap(nullptr, fileSize_, PROT_READ, MAP_PRIVATE, fd_, 0);
-            if (p != MAP_FAILED) {
-                mapped_ = p;
-                mappedSize_ = fileSize_;
-                bytes_.data = static_cast<const uint8_t*>(p);
-                bytes_.size = fileSize_;
+        for (const std::size_t start : {kFirstStart, kLongStart}) {
+            if (!readStart(start, error))
+                return false;
+            if (whole())
                 return true;
-            }
+            const std::size_t bound = readBoundOf(bytes_);
+            if (bound > 0)
+                return readFirst(std::min(fileSize_, std::max(bound, bytes_.size)), error);
         }
         return readFirst(fileSize_, error);
     }
 
     const FileBytes& bytes() const { return bytes_; }
 
+    static constexpr std::size_t kFirstStart = 64 * 1024;
+    static constexpr std::size_t kLongStart = std::size_t(16) << 20;
+
 private:
     // Makes the first n bytes of the file available, keeping what was read already.
     bool readFirst(std::size_t n, QString* error)
     {
-        std::size_t done = bytes_.data && bytes_.data == buffer_.data.get() ? bytes_.size : 0;
-        if (n > buffer_.capacity) {
-            ReadBuffer grown{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n]), n};
-            if (!grown.data) {
+        if (bytes_.data && n <= bytes_.size) {
+            bytes_.size = n;
+            return true;
+        }
+        std::size_t done = bytes_.data ? bytes_.size : 0;
+        if (n > buffer_.capacity()) {
+            ReadBuffer grown = ReadBuffer::make(n);
+            if (!grown.data()) {
                 if (error) *error = QStringLiteral("out of memory");
                 return false;
             }
             if (done > 0)
-                std::memcpy(grown.data.get(), buffer_.data.get(), done);
+                std::memcpy(grown.data(), buffer_.data(), done);
             buffer_ = std::move(grown);
         }
         while (done < n) {
-            const ssize_t got = ::pread(fd_, buffer_.data.get() + done, n - done, off_t(done));
+            const ssize_t got = ::pread(fd_, buffer_.data() + done, n - done, off_t(done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {
@@ -135,7 +196,7 @@ private:
             }
             done += std::size_t(got);
         }
-        bytes_.data = buffer_.data.get();
+        bytes_.data = buffer_.data();
         bytes_.size = n;
         return true;
     }
@@ -143,8 +204,6 @@ private:
     int fd_ = -1;
     std::size_t fileSize_ = 0;
     ReadBuffer buffer_;
-    void* mapped_ = nullptr;
-    std::size_t mappedSize_ = 0;
     FileBytes bytes_;
 };
 
@@ -154,8 +213,13 @@ struct CacheKey {
     qint64 mtime = 0; // nanoseconds (from stat: a QDateTime would load the time zone data)
     QSize cover;
     JpegDecodeOptions jpeg;
+    qint64 fullUpTo = 0;
     bool operator==(const CacheKey&) const = default;
 };
+
+// The kept decode is at most this large: a picture held at pane size because it is this large
+// must not stay whole here instead.
+constexpr qint64 kCachedBytes = kHeldFullPixels * 4;
 
 std::mutex g_cacheMutex;
 CacheKey g_cacheKey;
@@ -166,7 +230,8 @@ CacheKey keyFor(const QString& path, const DecodeRequest& request)
     struct stat st {};
     const bool known = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
     return CacheKey{QFileInfo(path).absoluteFilePath(), known ? qint64(st.st_size) : -1,
-                    known ? qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec : 0, request.cover, request.jpeg};
+                    known ? qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec : 0, request.cover, request.jpeg,
+                    request.fullUpTo};
 }
 
 ImageInfo measureOne(const FileBytes& bytes, QString* error)
@@ -184,6 +249,38 @@ ImageInfo measureOne(const FileBytes& bytes, QString* error)
     if (info.format.isEmpty())
         info.format = codec->name;
     return info;
+}
+
+// The size a reduction for this request scales a picture of w x h to, or an invalid size when
+// the picture stays as decoded: it came out smaller than stored (the codec reduced it itself),
+// it is no larger than the cover needs, or it is small enough to be kept whole.
+QSize reductionFor(int w, int h, const ImageInfo& stored, const DecodeRequest& request)
+{
+    if (!request.cover.isValid() || request.cover.isEmpty() || w != stored.width || h != stored.height
+        || qint64(w) * h <= request.fullUpTo)
+        return {};
+    const QSize fit = fitSize(w, h, request.cover.width(), request.cover.height());
+    return fit == QSize(w, h) ? QSize() : fit;
+}
+
+// A decode at full size that the request wants reduced is scaled down to the cover here, before
+// anything else holds it, so its full-size pixels go at once. The decode holds the only
+// reference, so a picture with alpha is premultiplied in place for the scaling rather than
+// copied. False when there was no memory for the reduced picture.
+bool reduceToCover(Decoded& out, const DecodeRequest& request)
+{
+    const QSize to = reductionFor(out.image.width(), out.image.height(), out.info, request);
+    if (!to.isValid())
+        return true;
+    QImage full = std::move(out.image);
+    if (full.format() == QImage::Format_ARGB32)
+        full.convertTo(QImage::Format_ARGB32_Premultiplied);
+    QImage reduced = scaledTo(full, to.width(), to.height());
+    full = QImage();
+    if (reduced.format() == QImage::Format_ARGB32_Premultiplied)
+        reduced.convertTo(QImage::Format_ARGB32);
+    out.image = std::move(reduced);
+    return !out.image.isNull();
 }
 
 Decoded decodeOne(const FileBytes& bytes, const DecodeRequest& request, QString* error)
@@ -206,6 +303,10 @@ Decoded decodeOne(const FileBytes& bytes, const DecodeRequest& request, QString*
     }
     if (out.info.format.isEmpty())
         out.info.format = codec->name;
+    if (!reduceToCover(out, request)) {
+        if (error) *error = QStringLiteral("out of memory");
+        return {};
+    }
     return out;
 }
 
@@ -242,9 +343,6 @@ const Codec* chooseScored(const FileBytes& file, int* scoreOut)
     return best;
 }
 
-// How much of a file measuring reads first.
-constexpr std::size_t kMeasureStart = 64 * 1024;
-
 // The codecs for which the start of a file decides as the whole file would. Each one claims a
 // file by a signature in its first bytes, and its measure reads a header that either lies wholly
 // in the start, giving the whole file's answer, or runs past it and fails; nothing either reads
@@ -260,6 +358,76 @@ bool startDecides(const Codec* codec)
         || codec == &kPnmCodec || codec == &kPcxCodec;
 }
 
+// The bytes a decode of a file may read at most, from its first bytes: the bound the codec
+// reads from its header, when the start decides the codec (the same codecs whose start decides
+// a measure); 0 when that cannot be told, and the whole file is read.
+std::size_t readBoundOf(const FileBytes& start)
+{
+    int score = NotMine;
+    const Codec* codec = chooseScored(start, &score);
+    if (!codec || score != Signature || !startDecides(codec))
+        return 0;
+    if (codec == &kJpgCodec)
+        return jpegReadBound(start);
+    if (codec == &kPngCodec)
+        return pngReadBound(start);
+    if (codec == &kGifCodec)
+        return gifReadBound(start);
+    if (codec == &kBmpCodec)
+        return bmpReadBound(start);
+    if (codec == &kPnmCodec)
+        return pnmReadBound(start);
+    if (codec == &kPcxCodec)
+        return pcxReadBound(start);
+    return 0;
+}
+
+// Bytes a decoder holds for each pixel of a picture at full size, at its peak: the picture, and
+// where the library decodes into a picture of its own first, that one too.
+qint64 bytesPerPixelOf(const Codec* codec, const ImageInfo& info)
+{
+    if (codec == &kPngCodec && info.bitsPerPixel > 32)
+        return 12; // 16-bit channels: read as 64-bit pixels, then brought to 32
+    if (codec == &kJpgCodec || codec == &kPngCodec || codec == &kGifCodec || codec == &kBmpCodec
+        || codec == &kIcoCodec || codec == &kCurCodec)
+        return 4;
+    if (codec == &kTifCodec)
+        return 8; // the premultiplied raster, and its straight-alpha copy
+    if (codec == &kIffCodec || codec == &kMspCodec || codec == &kPicCodec || codec == &kImgCodec
+        || codec == &kEmfCodec || codec == &kGemCodec)
+        return 8;
+    return 12; // GraphicsMagick: its own 16-bit pixel cache, then ours
+}
+
+// The size a JPEG decode for this cover comes out at: the smallest M/8 scale that covers it.
+QSize jpegScaledSize(const ImageInfo& info, QSize cover)
+{
+    if (!cover.isValid() || cover.isEmpty())
+        return QSize(info.width, info.height);
+    const QSize fit = fitSize(info.width, info.height, cover.width(), cover.height());
+    for (qint64 m = 1; m <= 8; ++m) {
+        const qint64 w = (info.width * m + 7) / 8, h = (info.height * m + 7) / 8;
+        if (w >= fit.width() && h >= fit.height())
+            return QSize(int(w), int(h));
+    }
+    return QSize(info.width, info.height);
+}
+
+qint64 costOf(const FileBytes& bytes, const DecodeRequest& request)
+{
+    const qint64 fileBytes = qint64(bytes.size);
+    const Codec* codec = chooseCodec(bytes);
+    ImageInfo info;
+    if (!codec || !codec->measure(bytes, info) || !info.isValid() || !sizeAllowed(info.width, info.height))
+        return fileBytes; // refused before any pixel is made
+    const QSize decoded = codec == &kJpgCodec ? jpegScaledSize(info, request.cover) : QSize(info.width, info.height);
+    qint64 cost = qint64(decoded.width()) * decoded.height() * bytesPerPixelOf(codec, info);
+    // A reduction converts a picture of fewer than 32 bits a pixel to 32 bits first.
+    if (reductionFor(decoded.width(), decoded.height(), info, request).isValid())
+        cost += qint64(decoded.width()) * decoded.height() * 4;
+    return cost + fileBytes;
+}
+
 } // namespace
 
 const Codec* chooseCodec(const FileBytes& file)
@@ -270,7 +438,7 @@ const Codec* chooseCodec(const FileBytes& file)
 ImageInfo measureFile(const QString& path, QString* error)
 {
     FileSource file;
-    if (!file.open(path, error) || !file.readStart(kMeasureStart, error))
+    if (!file.open(path, error) || !file.readStart(FileSource::kFirstStart, error))
         return {};
     if (!file.whole()) {
         // Most files are claimed and measured from their first bytes alone; the rest, and any
@@ -285,7 +453,7 @@ ImageInfo measureFile(const QString& path, QString* error)
                 return info;
             }
         }
-        if (!file.readWhole(error))
+        if (!file.readForDecoding(error))
             return {};
     }
     return measureOne(file.bytes(), error);
@@ -299,7 +467,9 @@ ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHi
     return measureOne(bytes, error);
 }
 
-Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* error)
+namespace {
+
+Decoded decodeWithin(const QString& path, const DecodeRequest& request, const BudgetedDecode* within, QString* error)
 {
     const CacheKey key = keyFor(path, request);
     {
@@ -308,10 +478,20 @@ Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* e
             return g_cacheValue;
     }
     FileSource file;
-    if (!file.open(path, error) || !file.readWhole(error))
+    if (!file.open(path, error) || !file.readForDecoding(error))
         return {};
+    DecodeBudget::Share share;
+    if (within) {
+        share = within->budget.acquire(costOf(file.bytes(), request), within->threads, within->stopped);
+        if (!share.held()) {
+            if (error) *error = QStringLiteral("stopped");
+            return {};
+        }
+    }
     Decoded out = decodeOne(file.bytes(), request, error);
-    if (out.image.isNull())
+    if (within && within->keep)
+        *within->keep = std::move(share);
+    if (out.image.isNull() || out.image.sizeInBytes() > kCachedBytes)
         return out;
     {
         std::lock_guard lock(g_cacheMutex);
@@ -319,6 +499,26 @@ Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* e
         g_cacheValue = out;
     }
     return out;
+}
+
+} // namespace
+
+Decoded decodeFile(const QString& path, const DecodeRequest& request, QString* error)
+{
+    return decodeWithin(path, request, nullptr, error);
+}
+
+Decoded decodeFile(const QString& path, const DecodeRequest& request, const BudgetedDecode& within, QString* error)
+{
+    return decodeWithin(path, request, &within, error);
+}
+
+qint64 decodeCost(const uint8_t* data, size_t size, const QString& suffixHint, const DecodeRequest& request)
+{
+    FileBytes bytes;
+    if (!bytesFor(data, size, suffixHint, bytes, nullptr))
+        return 0;
+    return costOf(bytes, request);
 }
 
 Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint, const DecodeRequest& request,
@@ -334,7 +534,7 @@ bool withFileBytes(const QString& path, std::size_t maxBytes, const std::functio
 {
     FileSource file;
     QString error;
-    if (!file.open(path, &error) || file.size() > maxBytes || !file.readWhole(&error))
+    if (!file.open(path, &error) || file.size() > maxBytes || !file.readStart(file.size(), &error))
         return false;
     return fn(file.bytes());
 }

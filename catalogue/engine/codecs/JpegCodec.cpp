@@ -102,10 +102,18 @@ int exifOrientation(const FileBytes& tiff)
     return 1;
 }
 
+// Where the walk to the first scan stopped: the scan's own header, or the data's end.
+struct HeaderWalk {
+    std::size_t scan = 0;  // the offset of the first scan's header (its length field)
+    bool ranOut = false;   // the data ended before the first scan
+};
+
 // Walks the markers up to the first scan. Fails when a length runs past the data, when the frame
 // header is missing, repeated or impossible, or when the data ends first.
-bool readHeader(const FileBytes& f, JpegHeader& h)
+bool readHeader(const FileBytes& f, JpegHeader& h, HeaderWalk* walk = nullptr)
 {
+    HeaderWalk unused;
+    HeaderWalk& w = walk ? *walk : unused;
     if (!f.startsWith("\xFF\xD8", 2))
         return false;
     bool haveFrame = false;
@@ -117,16 +125,22 @@ bool readHeader(const FileBytes& f, JpegHeader& h)
             ++pos;
         while (pos < f.size && f.data[pos] == 0xFF)
             ++pos;
-        if (pos >= f.size)
+        if (pos >= f.size) {
+            w.ranOut = true;
             return false;
+        }
         const uint8_t marker = f.data[pos++];
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // a stuffed byte, TEM or RSTn: no length follows
         if (marker == 0xD8 || marker == 0xD9)
             return false; // a second SOI, or EOI before any scan
-        if (!f.has(pos, 2))
+        if (!f.has(pos, 2)) {
+            w.ranOut = true;
             return false;
+        }
         const std::size_t length = f.be16(pos);
+        if (length >= 2 && !f.has(pos, length))
+            w.ranOut = true;
         if (length < 2 || !f.has(pos, length))
             return false;
         const std::size_t body = pos + 2;
@@ -151,6 +165,7 @@ bool readHeader(const FileBytes& f, JpegHeader& h)
             const FileBytes tiff{f.data + body + 6, bodyLength - 6, {}, {}};
             h.orientation = exifOrientation(tiff);
         } else if (marker == 0xDA) {
+            w.scan = pos;
             return haveFrame;
         }
         pos += length;
@@ -184,6 +199,31 @@ std::size_t usableLength(const FileBytes& f)
     }
     return f.size;
 }
+
+// Scan data can need, per sample of the picture (each component at full resolution, padded to
+// whole blocks of the largest sampling): a sequential Huffman block of 8-bit samples takes at most
+// 208 bytes (3.3 a sample), 12-bit ones 240, a lossless sample 4 bytes; byte stuffing can double
+// any of these, and a progressive file's refinement scans add a fraction of the same again.
+constexpr std::size_t kScanBytesPerSample = 16;
+// The segments between scans (tables, restart intervals) of a progressive file: a few hundred
+// bytes a scan in real files.
+constexpr std::size_t kBetweenScans = std::size_t(4) << 20;
+
+} // namespace
+
+std::size_t jpegReadBound(const FileBytes& f)
+{
+    JpegHeader h;
+    HeaderWalk walk;
+    if (!readHeader(f, h, &walk))
+        return walk.ranOut ? 0 : f.size; // too short to tell; or damaged, and no decode gets further
+    const std::size_t paddedW = (std::size_t(h.width) + 31) / 32 * 32;
+    const std::size_t paddedH = (std::size_t(h.height) + 31) / 32 * 32;
+    const std::size_t sos = walk.scan + 0x10000; // the first scan's header, at most 64 KB
+    return sos + kBetweenScans + paddedW * paddedH * std::size_t(h.components) * kScanBytesPerSample;
+}
+
+namespace {
 
 int sniffJpeg(const FileBytes& f)
 {

@@ -488,7 +488,10 @@ Decoded decodeWithin(const QString& path, const DecodeRequest& request, const Bu
             return {};
         }
     }
-    Decoded out = decodeOne(file.bytes(), request, error);
+    DecodeRequest withThreads = request;
+    if (within)
+        withThreads.threadBudget = &within->budget;
+    Decoded out = decodeOne(file.bytes(), withThreads, error);
     if (within && within->keep)
         *within->keep = std::move(share);
     if (out.image.isNull() || out.image.sizeInBytes() > kCachedBytes)

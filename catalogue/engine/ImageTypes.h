@@ -9,6 +9,8 @@
 
 namespace vv {
 
+class DecodeBudget;
+
 // The largest picture any decoder may allocate, in pixels (1 GiB at 32 bits per pixel).
 // QImageReader's allocation limit uses the same figure (zooming draws only what is visible, so it has none).
 inline constexpr qint64 kMaxPixels = 256LL * 1024 * 1024;
@@ -59,6 +61,9 @@ struct DecodeRequest {
     // scaled down to the cover before the decode returns, so its full-size pixels are gone at
     // once (0: whatever its size; thumbnails and pictures prepared ahead).
     qint64 fullUpTo = kHeldFullPixels;
+    // Where a decoder takes the threads it starts itself (a large JPEG's bands) from: only spare
+    // ones of this budget. None: as many as the cores allow.
+    DecodeBudget* threadBudget = nullptr;
 };
 
 struct Decoded {

@@ -4,6 +4,7 @@
 
 #include "CodecList.h"
 
+#include "../DecodeBudget.h"
 #include "../PixelOps.h"
 
 #include <algorithm>
@@ -509,14 +510,20 @@ private:
 // How many bands a decode gets: one per couple of megapixels, as many as the cores allow, and
 // only for a full-size decode (a reduced one is mostly entropy decoding, which no band can
 // share) of a sequential, Huffman-coded file (a progressive one is read whole before its first
-// row) into full colour or grey (dithering carries its errors from row to row).
-int bandCount(j_decompress_ptr ci, bool quantize)
+// row) into full colour or grey (dithering carries its errors from row to row). A decode within
+// a budget takes threads for its further bands only as the budget has spare ones, held in `spare`.
+int bandCount(j_decompress_ptr ci, bool quantize, DecodeBudget* budget, DecodeBudget::Share& spare)
 {
     if (quantize || ci->scale_num != ci->scale_denom || ci->arith_code || jpeg_has_multiple_scans(ci))
         return 1;
     const qint64 pixels = qint64(ci->output_width) * ci->output_height;
     const int cores = int(std::thread::hardware_concurrency());
-    return int(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(kMaxBands, std::max(cores, 1))));
+    const int wanted = int(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(kMaxBands, std::max(cores, 1))));
+    if (!budget || wanted == 1)
+        return wanted;
+    // A band without a thread would run after the first, skipping its rows again: fewer bands.
+    spare = budget->tryThreads(wanted - 1);
+    return 1 + spare.threads();
 }
 
 // Everything with a destructor lives here, outside the function that calls setjmp.
@@ -526,7 +533,8 @@ struct DecodeJob {
     Progress progress;
     QImage image;
     Prefault prefault; // after the picture: joined before the picture's memory is released
-    Bands bands;       // likewise
+    DecodeBudget::Share bandThreads; // the budget's threads the bands run on, given back after them
+    Bands bands;       // joined before the picture's memory and the threads are given back
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
     bool cmykToIndexed = false;
@@ -633,7 +641,7 @@ bool runDecode(DecodeJob& j, const FileBytes& f, const DecodeRequest& req, const
         format = QImage::Format_Indexed8;
     else if (grey)
         format = QImage::Format_Grayscale8;
-    const int bands = cmyk ? 1 : bandCount(&ci, quantize);
+    const int bands = cmyk ? 1 : bandCount(&ci, quantize, req.threadBudget, j.bandThreads);
     // Bands fault their own parts of the picture in; a single decoder gets help with that.
     j.image = newPicture(outW, outH, format, bands > 1 ? nullptr : &j.prefault);
     if (j.image.isNull())
@@ -793,6 +801,7 @@ bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
     if (!ok)
         job.bands.cancel();
     ok = job.bands.join() && ok;
+    job.bandThreads.release();
     job.prefault.finish();
     jpeg_destroy_decompress(&job.cinfo);
     if (!ok)

@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "PixelOps.h"
 #include "codecs/CodecList.h"
+#include "codecs/PngReduced.h"
 #include "codecs/Sidecar.h"
 
 #include <QFile>
@@ -251,16 +252,14 @@ ImageInfo measureOne(const FileBytes& bytes, QString* error)
     return info;
 }
 
-// The size a reduction for this request scales a picture of w x h to, or an invalid size when
+// The size a reduction for this request scales a decode of w x h to, or an invalid size when
 // the picture stays as decoded: it came out smaller than stored (the codec reduced it itself),
 // it is no larger than the cover needs, or it is small enough to be kept whole.
 QSize reductionFor(int w, int h, const ImageInfo& stored, const DecodeRequest& request)
 {
-    if (!request.cover.isValid() || request.cover.isEmpty() || w != stored.width || h != stored.height
-        || qint64(w) * h <= request.fullUpTo)
+    if (w != stored.width || h != stored.height)
         return {};
-    const QSize fit = fitSize(w, h, request.cover.width(), request.cover.height());
-    return fit == QSize(w, h) ? QSize() : fit;
+    return reductionFor(w, h, request);
 }
 
 // A decode at full size that the request wants reduced is scaled down to the cover here, before
@@ -420,7 +419,11 @@ qint64 costOf(const FileBytes& bytes, const DecodeRequest& request)
     ImageInfo info;
     if (!codec || !codec->measure(bytes, info) || !info.isValid() || !sizeAllowed(info.width, info.height))
         return fileBytes; // refused before any pixel is made
-    const QSize decoded = codec == &kJpgCodec ? jpegScaledSize(info, request.cover) : QSize(info.width, info.height);
+    QSize decoded(info.width, info.height);
+    if (codec == &kJpgCodec)
+        decoded = jpegScaledSize(info, request.cover);
+    else if (const QSize reduced = codec == &kPngCodec ? pngReducedSize(bytes, info, request) : QSize(); reduced.isValid())
+        return qint64(reduced.width()) * reduced.height() * 4 + qint64(info.width) * 4 * 2 + fileBytes; // and a row
     qint64 cost = qint64(decoded.width()) * decoded.height() * bytesPerPixelOf(codec, info);
     // A reduction converts a picture of fewer than 32 bits a pixel to 32 bits first.
     if (reductionFor(decoded.width(), decoded.height(), info, request).isValid())
@@ -429,6 +432,14 @@ qint64 costOf(const FileBytes& bytes, const DecodeRequest& request)
 }
 
 } // namespace
+
+QSize reductionFor(int w, int h, const DecodeRequest& request)
+{
+    if (!request.cover.isValid() || request.cover.isEmpty() || w <= 0 || h <= 0 || qint64(w) * h <= request.fullUpTo)
+        return {};
+    const QSize fit = fitSize(w, h, request.cover.width(), request.cover.height());
+    return fit == QSize(w, h) ? QSize() : fit;
+}
 
 const Codec* chooseCodec(const FileBytes& file)
 {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vv;
 using namespace fixtures;
 
@@ -22,14 +24,50 @@ DecodeRequest coverRequest(QSize cover, qint64 fullUpTo)
     return r;
 }
 
+// The area average of a picture: source pixel (x, y) counts once, in reduced pixel
+// (x * w / W, y * h / H); colours weighed by their alpha.
+QImage areaAverage(const QImage& picture, QSize to)
+{
+    const QImage src = picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<qint64> sums(std::size_t(to.width() * to.height()) * 5, 0);
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            const QRgb p = src.pixel(x, y);
+            qint64* s = sums.data() + 5 * (qint64(y) * to.height() / src.height() * to.width() + qint64(x) * to.width() / src.width());
+            s[0] += qRed(p) * qAlpha(p);
+            s[1] += qGreen(p) * qAlpha(p);
+            s[2] += qBlue(p) * qAlpha(p);
+            s[3] += qAlpha(p);
+            s[4] += 1;
+        }
+    }
+    QImage out(to, QImage::Format_ARGB32);
+    for (int i = 0; i < to.width() * to.height(); ++i) {
+        const qint64* s = sums.data() + 5 * i;
+        const qint64 a = s[3];
+        out.setPixel(i % to.width(), i / to.width(),
+                     a == 0 ? 0 : qRgba(int((s[0] + a / 2) / a), int((s[1] + a / 2) / a), int((s[2] + a / 2) / a), int((a + s[4] / 2) / s[4])));
+    }
+    return out;
+}
+
 } // namespace
 
+// PNG files (but interlaced ones) are read reduced, row by row, to the area average; the others
+// are decoded whole and scaled down at once.
 TEST(ReducedDecodes, AWholeDecodeIsReducedToTheCoverOnlyWhenTooLargeToKeep)
 {
-    const char* files[] = {"png/rgba32.png", "png/grey8.png", "png/palette8.png", "png/rgb48.png", "bmp/bits24.bmp",
-                           "bmp/bits8.bmp",  "gif/bits8.gif", "pcx/col8.pcx",     "tif/palette2.tif"};
+    struct Case {
+        const char* name;
+        bool rowByRow;
+    };
+    const Case files[] = {{"png/rgba32.png", true},     {"png/grey8.png", true},       {"png/palette8.png", true},
+                          {"png/palette1.png", true},   {"png/rgb48.png", true},       {"png/rgba64.png", true},
+                          {"png/grey-alpha8.png", true}, {"png/grey16.png", true},     {"png/rgb24-interlaced.png", false},
+                          {"bmp/bits24.bmp", false},    {"bmp/bits8.bmp", false},      {"gif/bits8.gif", false},
+                          {"pcx/col8.pcx", false},      {"tif/palette2.tif", false}};
     const QSize cover(9, 9);
-    for (const char* name : files) {
+    for (const auto& [name, rowByRow] : files) {
         SCOPED_TRACE(name);
         const QString path = fixturePath(QString::fromLatin1(name));
         clearDecodeCache();
@@ -52,7 +90,8 @@ TEST(ReducedDecodes, AWholeDecodeIsReducedToTheCoverOnlyWhenTooLargeToKeep)
         EXPECT_TRUE(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 || format == QImage::Format_Grayscale8)
             << format;
         EXPECT_EQ(reduced.image.hasAlphaChannel(), full.image.hasAlphaChannel());
-        const QImage scaled = scaledTo(full.image, fit.width(), fit.height()).convertToFormat(reduced.image.format());
+        const QImage scaled = (rowByRow ? areaAverage(full.image, fit) : scaledTo(full.image, fit.width(), fit.height()))
+                                  .convertToFormat(reduced.image.format());
         for (int y = 0; y < fit.height(); ++y)
             for (int x = 0; x < fit.width(); ++x)
                 EXPECT_TRUE(near(reduced.image.pixel(x, y), scaled.pixel(x, y), 1))
@@ -83,11 +122,14 @@ TEST(ReducedDecodes, TheRoomADecodeTakesFollowsTheSizeItDecodesAt)
     const qint64 jpegFile = readFixture(QStringLiteral("jpg/orient6.jpg")).size();
     EXPECT_GE(cost("jpg/orient6.jpg", {}), 96 * 160 * 4 + jpegFile);
     EXPECT_EQ(cost("jpg/orient6.jpg", coverRequest(QSize(12, 12), 0)), 12 * 20 * 4 + jpegFile);
-    // A PNG decodes whole whatever the cover; reducing it needs a second picture as well.
+    // A PNG kept whole takes its whole size; read reduced row by row, the reduced picture and a
+    // row. An interlaced one is decoded whole and then reduced: a second picture as well.
     const qint64 whole = cost("png/rgb24.png", {});
     EXPECT_GE(whole, 37 * 23 * 4);
     EXPECT_EQ(cost("png/rgb24.png", coverRequest(QSize(9, 9), 1 << 20)), whole);
-    EXPECT_GT(cost("png/rgb24.png", coverRequest(QSize(9, 9), 0)), whole);
+    EXPECT_LT(cost("png/rgb24.png", coverRequest(QSize(9, 9), 0)), whole);
+    const qint64 interlaced = cost("png/rgb24-interlaced.png", {});
+    EXPECT_GT(cost("png/rgb24-interlaced.png", coverRequest(QSize(9, 9), 0)), interlaced);
     // Bytes that no codec reads cost only themselves.
     const QByteArray junk(100, 'x');
     EXPECT_EQ(decodeCost(reinterpret_cast<const uint8_t*>(junk.constData()), 100, QString(), {}), 100);

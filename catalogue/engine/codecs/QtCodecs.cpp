@@ -3,6 +3,7 @@
 // QImage cannot tell a 1-, 2- or 4-bit picture from an 8-bit one.
 
 #include "CodecList.h"
+#include "PngReduced.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -131,11 +132,18 @@ bool measurePng(const FileBytes& f, ImageInfo& info)
     return readPngHeader(f, 0, info);
 }
 
-bool decodePng(const FileBytes& f, const DecodeRequest&, Decoded& out)
+bool decodePng(const FileBytes& f, const DecodeRequest& request, Decoded& out)
 {
     ImageInfo info;
     if (!measurePng(f, info) || !sizeAllowed(info.width, info.height))
         return false;
+    // Asked for smaller than it is and not to be kept whole: read reduced, row by row.
+    if (const QSize to = pngReducedSize(f, info, request); to.isValid()) {
+        QImage reduced = decodePngReduced(f, to);
+        if (!reduced.isNull())
+            return finish(std::move(reduced), info, out);
+        // Refused there: the toolkit's reader has the last word, as for any other file.
+    }
     return finish(readWithQt(f, "png"), info, out);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 #include <utility>
 
 #include <fcntl.h>
@@ -28,10 +29,10 @@ namespace {
 
 std::size_t readBoundOf(const FileBytes& start);
 
-// A read buffer. Each thread keeps its last small one for its next file (up to kKeptBuffer
-// bytes): on the virtual machines we measured, the first touch of fresh memory costs more than
-// the read into it. A larger one is fresh anonymous memory, hinted for huge pages, so touching
-// it costs a fault every two megabytes rather than every page.
+// A read buffer. On the virtual machines we measured, the first touch of fresh memory costs more
+// than the read into it, so buffers are used again: each thread keeps its last small one for its
+// next file (up to kKeptBuffer bytes), and a few large ones wait for any thread (SpareBuffers).
+// A large one is anonymous memory, hinted for huge pages.
 class ReadBuffer {
 public:
     ReadBuffer() = default;
@@ -93,6 +94,60 @@ private:
 constexpr std::size_t kKeptBuffer = ReadBuffer::kHeapBuffer;
 thread_local ReadBuffer t_spareBuffer;
 
+// Large read buffers waiting for the next large file, whichever thread reads it; at most
+// kSpareBytes of them, the oldest given up first. New ones are made in whole steps of
+// kSpareStep, so that files of similar sizes can use each other's.
+class SpareBuffers {
+public:
+    static constexpr std::size_t kSpareBytes = std::size_t(64) << 20;
+    static constexpr std::size_t kSpareStep = std::size_t(4) << 20;
+
+    // The smallest waiting buffer of at least n bytes, or a new one.
+    ReadBuffer take(std::size_t n)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            auto best = spares_.end();
+            for (auto it = spares_.begin(); it != spares_.end(); ++it)
+                if (it->capacity() >= n && (best == spares_.end() || it->capacity() < best->capacity()))
+                    best = it;
+            if (best != spares_.end()) {
+                ReadBuffer b = std::move(*best);
+                spares_.erase(best);
+                bytes_ -= b.capacity();
+                return b;
+            }
+        }
+        return ReadBuffer::make(n <= kSpareBytes ? (n + kSpareStep - 1) / kSpareStep * kSpareStep : n);
+    }
+
+    void give(ReadBuffer b)
+    {
+        if (!b.data() || b.capacity() > kSpareBytes)
+            return;
+        std::vector<ReadBuffer> dropped; // freed outside the lock
+        std::lock_guard lock(mutex_);
+        bytes_ += b.capacity();
+        spares_.push_back(std::move(b));
+        while (bytes_ > kSpareBytes) {
+            bytes_ -= spares_.front().capacity();
+            dropped.push_back(std::move(spares_.front()));
+            spares_.erase(spares_.begin());
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<ReadBuffer> spares_;
+    std::size_t bytes_ = 0;
+};
+
+SpareBuffers& spareBuffers()
+{
+    static SpareBuffers* const spares = new SpareBuffers; // never destroyed: workers may outlive statics
+    return *spares;
+}
+
 // A regular file, read with plain reads into memory, never mapped: another program may shorten
 // the file while it is decoded (a copy over it, an editor saving in place), and a read past the
 // end of a mapping ends the process, where a plain read just comes up short and the decode fails.
@@ -106,8 +161,12 @@ public:
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (buffer_.capacity() <= kKeptBuffer && buffer_.capacity() > t_spareBuffer.capacity())
-            t_spareBuffer = std::move(buffer_);
+        if (buffer_.capacity() <= kKeptBuffer) {
+            if (buffer_.capacity() > t_spareBuffer.capacity())
+                t_spareBuffer = std::move(buffer_);
+        } else {
+            spareBuffers().give(std::move(buffer_));
+        }
     }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -177,7 +236,7 @@ private:
         }
         std::size_t done = bytes_.data ? bytes_.size : 0;
         if (n > buffer_.capacity()) {
-            ReadBuffer grown = ReadBuffer::make(n);
+            ReadBuffer grown = n > kKeptBuffer ? spareBuffers().take(n) : ReadBuffer::make(n);
             if (!grown.data()) {
                 if (error) *error = QStringLiteral("out of memory");
                 return false;

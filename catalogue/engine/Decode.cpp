@@ -209,17 +209,34 @@ public:
     // longer start when the first one is too short to hold the header), else the whole file.
     bool readForDecoding(QString* error)
     {
+        return planDecoding(error) && readRest(error);
+    }
+
+    // The first step of readForDecoding: reads the start and finds how much a decode reads
+    // (decodeLimit). True when that is known from the header in the start, which then decides
+    // the codec as the whole file would (headerInStart).
+    bool planDecoding(QString* error)
+    {
+        limit_ = fileSize_;
+        headerInStart_ = false;
         for (const std::size_t start : {kFirstStart, kLongStart}) {
             if (!readStart(start, error))
                 return false;
             if (whole())
                 return true;
             const std::size_t bound = readBoundOf(bytes_);
-            if (bound > 0)
-                return readFirst(std::min(fileSize_, std::max(bound, bytes_.size)), error);
+            if (bound > 0) {
+                limit_ = std::min(fileSize_, std::max(bound, bytes_.size));
+                headerInStart_ = true;
+                return true;
+            }
         }
-        return readFirst(fileSize_, error);
+        return true;
     }
+    bool headerInStart() const { return headerInStart_; }
+    std::size_t decodeLimit() const { return limit_; }
+    // The second step: the rest of what the decode reads.
+    bool readRest(QString* error) { return readFirst(limit_, error); }
 
     const FileBytes& bytes() const { return bytes_; }
 
@@ -263,6 +280,8 @@ private:
 
     int fd_ = -1;
     std::size_t fileSize_ = 0;
+    std::size_t limit_ = 0;
+    bool headerInStart_ = false;
     ReadBuffer buffer_;
     FileBytes bytes_;
 };
@@ -471,9 +490,10 @@ QSize jpegScaledSize(const ImageInfo& info, QSize cover)
     return QSize(info.width, info.height);
 }
 
-qint64 costOf(const FileBytes& bytes, const DecodeRequest& request)
+// `bytes` hold the header (the whole file, or a start that decides it); `fileBytes` are what the
+// decode reads.
+qint64 costOf(const FileBytes& bytes, const DecodeRequest& request, qint64 fileBytes)
 {
-    const qint64 fileBytes = qint64(bytes.size);
     const Codec* codec = chooseCodec(bytes);
     ImageInfo info;
     if (!codec || !codec->measure(bytes, info) || !info.isValid() || !sizeAllowed(info.width, info.height))
@@ -548,16 +568,24 @@ Decoded decodeWithin(const QString& path, const DecodeRequest& request, const Bu
             return g_cacheValue;
     }
     FileSource file;
-    if (!file.open(path, error) || !file.readForDecoding(error))
+    if (!file.open(path, error) || !file.planDecoding(error))
         return {};
+    // The room is taken before the bulk of the file is read, where its header is in the start:
+    // a worker waiting for room holds no more than the start of its file meanwhile.
     DecodeBudget::Share share;
-    if (within) {
-        share = within->budget.acquire(costOf(file.bytes(), request), within->threads, within->stopped);
-        if (!share.held()) {
-            if (error) *error = QStringLiteral("stopped");
-            return {};
-        }
-    }
+    const auto takeRoom = [&] {
+        share = within->budget.acquire(costOf(file.bytes(), request, qint64(file.decodeLimit())), within->threads,
+                                       within->stopped);
+        if (!share.held() && error)
+            *error = QStringLiteral("stopped");
+        return share.held();
+    };
+    if (within && file.headerInStart() && !takeRoom())
+        return {};
+    if (!file.readRest(error))
+        return {};
+    if (within && !share.held() && !takeRoom())
+        return {};
     DecodeRequest withThreads = request;
     if (within)
         withThreads.threadBudget = &within->budget;
@@ -591,7 +619,7 @@ qint64 decodeCost(const uint8_t* data, size_t size, const QString& suffixHint, c
     FileBytes bytes;
     if (!bytesFor(data, size, suffixHint, bytes, nullptr))
         return 0;
-    return costOf(bytes, request);
+    return costOf(bytes, request, qint64(size));
 }
 
 Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint, const DecodeRequest& request,

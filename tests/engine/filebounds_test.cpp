@@ -156,3 +156,29 @@ TEST(ReadBounds, ASmallPictureInFrontOfAHugeFileReadsLittle)
         QFile::remove(path);
     }
 }
+
+// A worker that waits for room in the decoding budget has read only the start of its file: the
+// bytes of many waiting workers are not held outside the budget.
+TEST(ReadBounds, AWaitingDecodeHasReadOnlyTheStartOfItsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.bmp"));
+    QImage picture(1400, 1100, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(path, "BMP"));
+    DecodeBudget budget(1 << 20, 2);
+    DecodeBudget::Share elsewhere = budget.acquire(1 << 20);
+    const qint64 before = bytesReadSoFar();
+    Decoded d;
+    std::thread worker([&] { d = decodeFile(path, {}, BudgetedDecode{budget, 1, {}, nullptr}); });
+    while (budget.waiting() < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const qint64 whileWaiting = bytesReadSoFar() - before;
+    elsewhere.release();
+    worker.join();
+    EXPECT_EQ(d.image.size(), QSize(1400, 1100));
+    if (before >= 0) {
+        EXPECT_LE(whileWaiting, 64 * 1024 + 4096); // the start, and the reads of /proc/self/io
+        EXPECT_GE(bytesReadSoFar() - before, qint64(QFileInfo(path).size()));
+    }
+}

@@ -51,8 +51,9 @@ public:
 
     // Waits until `bytes` and `threads` are free (a request larger than the whole budget: until
     // nothing is held), in the order of asking, then holds them. `stopped` is asked while
-    // waiting (whenever the budget changes, after wake(), and every few milliseconds); when it
-    // answers true the wait ends with a share that holds nothing.
+    // waiting (whenever the budget changes, after wake(), and every few milliseconds), with the
+    // budget's lock held, so it only reads flags; when it answers true the wait ends with a
+    // share that holds nothing.
     Share acquire(qint64 bytes, int threads = 1, const std::function<bool()>& stopped = {});
     // Up to `threads` threads, only as many as are free now and only when nobody waits.
     Share tryThreads(int threads);

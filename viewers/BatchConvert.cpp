@@ -9,15 +9,26 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 namespace vv {
 
+namespace {
+
+DecodeBudget& budgetOf(const ConvertSettings& settings)
+{
+    return settings.budget ? *settings.budget : programDecodeBudget();
+}
+
+} // namespace
+
 struct BatchConverter::Job {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
+    std::atomic<bool> stopping{false}; // the run was stopped: a worker waiting for its share gives up
     ConvertOutcome outcome = ConvertOutcome::Waiting;
     QString reason;
     std::unique_ptr<AtomicFile> file; // written, not committed
@@ -90,9 +101,11 @@ void BatchConverter::stop()
         if (!jobs_[i])
             continue;
         std::lock_guard lock(jobs_[i]->mutex);
+        jobs_[i]->stopping.store(true);
         if (!jobs_[i]->finished)
             jobs_[i]->outcome = ConvertOutcome::Stopped; // a running worker sees this and writes nothing
     }
+    budgetOf(settings_).wake();
     for (ConvertEntry& e : entries_)
         if (e.outcome == ConvertOutcome::Waiting)
             e.outcome = ConvertOutcome::Stopped;
@@ -122,7 +135,13 @@ void BatchConverter::prepare(Job& job, const ConvertEntry& entry, const ConvertS
     DecodeRequest request;
     request.jpeg = settings.decode;
     QString error;
-    const Decoded decoded = decodeFile(entry.source, request, &error);
+    // The share stays held until the picture is written: the full-size pixels live until then.
+    DecodeBudget::Share share;
+    const Decoded decoded = decodeFile(entry.source, request,
+                                       BudgetedDecode{budgetOf(settings), 1, [&job] { return job.stopping.load(); }, &share},
+                                       &error);
+    if (decoded.image.isNull() && job.stopping.load())
+        return finish(ConvertOutcome::Stopped, {}, nullptr);
     if (decoded.image.isNull())
         return finish(ConvertOutcome::Unreadable,
                       error.isEmpty() ? QStringLiteral("it cannot be read as a picture") : error, nullptr);

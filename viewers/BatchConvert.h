@@ -4,6 +4,7 @@
 // temporary file beside its target; the caller commits them one by one in list order, so an
 // entry is either converted whole or leaves nothing, and stopping between two commits leaves
 // exactly the entries before it converted.
+#include "DecodeBudget.h"
 #include "PictureFiles.h"
 
 #include <QSet>
@@ -24,6 +25,9 @@ struct ConvertSettings {
     JpegDecodeOptions decode;    // the batch engine instance's own settings
     JpegSaveOptions save;
     int threads = 0;             // 0: one per core
+    // The decoding budget the workers share with the program's other decoding workers; the
+    // program's own when none is given. A worker holds its share until its file is written.
+    DecodeBudget* budget = nullptr;
 };
 
 enum class ConvertOutcome {

@@ -69,4 +69,8 @@ const std::vector<const CodecHeader*>& headerTable();
 // The codec that claims the file best, or nullptr.
 const Codec* chooseCodec(const FileBytes& file);
 
+// The size a full-size decode of w x h is reduced to for this request (see
+// DecodeRequest::fullUpTo), or an invalid size when it stays whole. (Decode.cpp)
+QSize reductionFor(int w, int h, const DecodeRequest& request);
+
 } // namespace vv

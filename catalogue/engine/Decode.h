@@ -1,6 +1,7 @@
 #pragma once
 // Thread-safe entry points over the codec table: measure and decode files by content.
 
+#include "DecodeBudget.h"
 #include "ImageTypes.h"
 
 #include <QString>
@@ -16,6 +17,25 @@ ImageInfo measureFile(const QString& path, QString* error = nullptr);
 // Decodes the file. On failure the image is null and *error says why. The last decode is kept,
 // keyed by path, size, mtime and request, so decoding the same file twice in a row is free.
 Decoded decodeFile(const QString& path, const DecodeRequest& request = {}, QString* error = nullptr);
+
+// A decode that draws on a budget shared with other workers (DecodeBudget.h).
+struct BudgetedDecode {
+    DecodeBudget& budget;
+    int threads = 1;               // a worker's own thread; 0 for a thread that is no worker (the UI's)
+    std::function<bool()> stopped; // asked while waiting: true ends the wait, and the decode fails
+    // Receives the room the decode took, for as long as the caller holds pixels of that size
+    // (a full-size decode it is about to write out); without it, the room is given back when
+    // the decode returns (a picture reduced while decoding).
+    DecodeBudget::Share* keep = nullptr;
+};
+// The same decode, within a budget: once the file's header is read, waits for the room the
+// decode needs (its pixels at the size it decodes them, and the file's bytes). A decode the
+// cache answers takes no room.
+Decoded decodeFile(const QString& path, const DecodeRequest& request, const BudgetedDecode& within,
+                   QString* error = nullptr);
+// The room a decode of these bytes takes: its pixels at the largest size the decoder holds them
+// (with a reduction's second picture) and the bytes themselves.
+qint64 decodeCost(const uint8_t* data, size_t size, const QString& suffixHint, const DecodeRequest& request);
 
 // The same two paths over bytes already in memory (fuzz targets, and callers that hold the data).
 // suffixHint is the type's usual suffix ("pcx", ".PCX"); like a file's suffix it is only a hint.

@@ -9,11 +9,17 @@
 
 namespace vv {
 
+class DecodeBudget;
+
 // The largest picture any decoder may allocate, in pixels (1 GiB at 32 bits per pixel).
 // QImageReader's allocation limit uses the same figure (zooming draws only what is visible, so it has none).
 inline constexpr qint64 kMaxPixels = 256LL * 1024 * 1024;
 // No side may pass this; it is also the zoom limit of a side.
 inline constexpr int kMaxSide = 32767;
+
+// A picture of more pixels than this is held at the size it is shown at (the whole-picture
+// commands decode its file again when they need it); smaller ones may be held whole.
+inline constexpr qint64 kHeldFullPixels = 64LL * 1024 * 1024;
 
 inline bool sizeAllowed(qint64 w, qint64 h)
 {
@@ -51,6 +57,13 @@ struct DecodeRequest {
     // this size (or is the full picture). Invalid: the full picture.
     QSize cover;
     JpegDecodeOptions jpeg;
+    // With a cover: a picture its codec decoded at its stored size, of more pixels than this, is
+    // scaled down to the cover before the decode returns, so its full-size pixels are gone at
+    // once (0: whatever its size; thumbnails and pictures prepared ahead).
+    qint64 fullUpTo = kHeldFullPixels;
+    // Where a decoder takes the threads it starts itself (a large JPEG's bands) from: only spare
+    // ones of this budget. None: as many as the cores allow.
+    DecodeBudget* threadBudget = nullptr;
 };
 
 struct Decoded {

@@ -22,13 +22,21 @@ QSize viewSize(const ImageInfo& info, QSize box, float zoom, bool stretch)
     return fitSize(w, h, box.width(), box.height());
 }
 
-PreparedPicture preparePicture(const ViewRequest& request)
+namespace {
+
+DecodeRequest decodeRequestFor(const ViewRequest& request, bool paneSizeOnly)
 {
-    PreparedPicture out;
     DecodeRequest decode;
     decode.cover = request.box;
     decode.jpeg = request.jpeg;
-    out.decoded = decodeFile(request.path, decode, &out.error);
+    if (paneSizeOnly)
+        decode.fullUpTo = 0;
+    return decode;
+}
+
+// The decoded picture scaled to the size it is shown at.
+PreparedPicture finishPreparing(PreparedPicture out, const ViewRequest& request)
+{
     if (out.decoded.image.isNull())
         return out;
     out.shownSize = viewSize(out.decoded.info, request.box, request.zoom, request.stretch);
@@ -37,8 +45,25 @@ PreparedPicture preparePicture(const ViewRequest& request)
     return out;
 }
 
-Prefetcher::Prefetcher(int threads)
-    : pool_(new QThreadPool)
+PreparedPicture prepareWithin(const ViewRequest& request, bool paneSizeOnly, const BudgetedDecode& within)
+{
+    PreparedPicture out;
+    out.decoded = decodeFile(request.path, decodeRequestFor(request, paneSizeOnly), within, &out.error);
+    return finishPreparing(std::move(out), request);
+}
+
+} // namespace
+
+PreparedPicture preparePicture(const ViewRequest& request, bool paneSizeOnly)
+{
+    PreparedPicture out;
+    out.decoded = decodeFile(request.path, decodeRequestFor(request, paneSizeOnly), &out.error);
+    return finishPreparing(std::move(out), request);
+}
+
+Prefetcher::Prefetcher(int threads, DecodeBudget* budget)
+    : budget_(budget ? budget : &programDecodeBudget())
+    , pool_(new QThreadPool)
 {
     // Leave one core to the window; two workers at least, so both neighbours progress.
     pool_->setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount() - 1));
@@ -46,7 +71,9 @@ Prefetcher::Prefetcher(int threads)
 
 Prefetcher::~Prefetcher()
 {
+    stopping_.store(true);
     pool_->clear();
+    budget_->wake();
     pool_->waitForDone();
     delete pool_;
 }
@@ -71,11 +98,15 @@ PreparedPicture Prefetcher::get(const ViewRequest& request)
         std::lock_guard lock(mutex_);
         job = jobs_.value(keyOf(request));
     }
-    if (!job)
-        return preparePicture(request);
-    std::unique_lock lock(job->mutex);
-    job->done.wait(lock, [&] { return job->finished; });
-    return job->result;
+    if (job) {
+        std::unique_lock lock(job->mutex);
+        job->done.wait(lock, [&] { return job->finished; });
+        if (!job->stopped)
+            return job->result;
+    }
+    // Not prepared ahead: this thread decodes it, its bytes counted in the budget (it is no
+    // worker, so it takes no worker's thread).
+    return prepareWithin(request, false, BudgetedDecode{*budget_, 0, {}, nullptr});
 }
 
 void Prefetcher::prefetch(const ViewRequest& request)
@@ -89,10 +120,17 @@ void Prefetcher::prefetch(const ViewRequest& request)
             return;
         jobs_.insert(key, job);
     }
-    pool_->start([job, request] {
-        PreparedPicture result = preparePicture(request);
+    pool_->start([this, job, request] {
+        const auto unwanted = [this, job] { return job->dropped.load() || stopping_.load(); };
+        PreparedPicture result;
+        bool stopped = unwanted();
+        if (!stopped) {
+            result = prepareWithin(request, true, BudgetedDecode{*budget_, 1, unwanted, nullptr});
+            stopped = result.decoded.image.isNull() && unwanted();
+        }
         std::lock_guard lock(job->mutex);
         job->result = std::move(result);
+        job->stopped = stopped;
         job->finished = true;
         job->done.notify_all();
     });
@@ -103,13 +141,23 @@ void Prefetcher::keepOnly(const QList<ViewRequest>& wanted)
     QSet<QString> keep;
     for (const ViewRequest& r : wanted)
         keep.insert(keyOf(r));
-    std::lock_guard lock(mutex_);
-    for (auto it = jobs_.begin(); it != jobs_.end();) {
-        if (!keep.contains(it.key()))
-            it = jobs_.erase(it); // a running job keeps its own reference and ends quietly
-        else
-            ++it;
+    bool dropped = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (!keep.contains(it.key())) {
+                // A running job keeps its own reference and ends quietly; one still waiting for
+                // the budget gives up its place.
+                it.value()->dropped.store(true);
+                it = jobs_.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
     }
+    if (dropped)
+        budget_->wake();
 }
 
 void Prefetcher::clear()
@@ -130,14 +178,17 @@ void Prefetcher::forget(const QString& path)
 
 void Prefetcher::stop()
 {
+    stopping_.store(true);
     pool_->clear();
+    budget_->wake(); // jobs waiting for their share stop waiting
     pool_->waitForDone();
-    // A job dropped before it started never finishes: forget it, so a later get() prepares the
-    // picture itself instead of waiting for it.
+    stopping_.store(false);
+    // A job dropped before it started never finishes, and one stopped while it waited prepared
+    // nothing: forget both, so a later get() prepares the picture itself.
     std::lock_guard lock(mutex_);
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         std::lock_guard jobLock(it.value()->mutex);
-        if (it.value()->finished)
+        if (it.value()->finished && !it.value()->stopped)
             ++it;
         else
             it = jobs_.erase(it);

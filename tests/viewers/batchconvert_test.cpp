@@ -220,6 +220,45 @@ TEST_F(BatchTest, StoppingBetweenFilesLeavesOnlyWholeFiles)
     EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
 }
 
+// The workers draw on a decoding budget: with one smaller than any picture each runs alone and
+// the run still ends; with the whole budget held elsewhere, a stop ends the waiting workers and
+// nothing is written.
+TEST_F(BatchTest, WorkersShareTheDecodingBudgetAndAStopEndsTheirWait)
+{
+    QStringList sources;
+    for (int i = 0; i < 4; ++i)
+        sources << picture(QStringLiteral("b%1.png").arg(i), quadrants(60 + i, 40), "PNG");
+    DecodeBudget budget(1, 8);
+    {
+        ConvertSettings settings;
+        settings.threads = 3;
+        settings.budget = &budget;
+        BatchConverter converter(sources, settings);
+        converter.run();
+        EXPECT_EQ(converter.convertedCount(), 4);
+    }
+    EXPECT_EQ(budget.bytesInUse(), 0);
+    for (int i = 0; i < 4; ++i)
+        QFile::remove(dir.filePath(QStringLiteral("b%1.bmp").arg(i)));
+
+    // The last decode of the first run may still be kept, and a kept decode needs no room.
+    clearDecodeCache();
+    DecodeBudget::Share elsewhere = budget.acquire(1);
+    {
+        ConvertSettings settings;
+        settings.threads = 3;
+        settings.budget = &budget;
+        BatchConverter converter(sources, settings);
+        int asked = 0;
+        EXPECT_FALSE(converter.commit(0, [&] { return budget.waiting() < 3 || ++asked < 3; }));
+        EXPECT_EQ(converter.convertedCount(), 0);
+    }
+    EXPECT_EQ(budget.waiting(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b%1.bmp").arg(i)))) << i;
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(QLatin1Char(' ')).toStdString();
+}
+
 // Cancel, Convert with nothing chosen, and the close box convert nothing and show no progress
 // window; Cancel clears the choice, the close box unloads the dialog; Ctrl+B on the hidden item
 // does nothing at all.

@@ -46,6 +46,16 @@ class FileWindow;
 bool measureJpegIn(FileWindow& file, ImageInfo& info);  // JpegCodec.cpp
 bool measureTifIn(FileWindow& file, ImageInfo& info);   // TiffCodec.cpp
 
+// The most bytes a decode of a file of these types can read, judged from the header in its first
+// bytes: generous, so that no real file comes near it, while a small header in front of a huge
+// file reads little. 0 when the start is too short to tell (the whole file is read then).
+std::size_t jpegReadBound(const FileBytes& start);  // JpegCodec.cpp
+std::size_t pngReadBound(const FileBytes& start);   // QtCodecs.cpp
+std::size_t gifReadBound(const FileBytes& start);
+std::size_t bmpReadBound(const FileBytes& start);
+std::size_t pnmReadBound(const FileBytes& start);   // MagickCodecs.cpp
+std::size_t pcxReadBound(const FileBytes& start);
+
 // Remembers argv0 for GraphicsMagick, which starts on its first use (MagickCodecs.cpp).
 void initialiseMagick(const char* argv0);
 

@@ -4,6 +4,7 @@
 
 #include "CodecList.h"
 
+#include "../DecodeBudget.h"
 #include "../FileWindow.h"
 #include "../PixelOps.h"
 
@@ -121,12 +122,20 @@ int exifOrientation(const Slice<Bytes>& tiff)
     return 1;
 }
 
+// Where the walk to the first scan stopped: the scan's own header, or the data's end.
+struct HeaderWalk {
+    std::size_t scan = 0;  // the offset of the first scan's header (its length field)
+    bool ranOut = false;   // the data ended before the first scan
+};
+
 // Walks the markers up to the first scan. Fails when a length runs past the data, when the frame
 // header is missing, repeated or impossible, or when the data ends first.
 // Over the bytes in memory or over a file read in pieces (FileWindow): the same walk either way.
 template <class Bytes>
-bool readHeader(Bytes& f, JpegHeader& h)
+bool readHeader(Bytes& f, JpegHeader& h, HeaderWalk* walk = nullptr)
 {
+    HeaderWalk unused;
+    HeaderWalk& w = walk ? *walk : unused;
     if (!f.startsWith("\xFF\xD8", 2))
         return false;
     bool haveFrame = false;
@@ -138,16 +147,22 @@ bool readHeader(Bytes& f, JpegHeader& h)
             ++pos;
         while (pos < f.size && f.u8(pos) == 0xFF)
             ++pos;
-        if (pos >= f.size)
+        if (pos >= f.size) {
+            w.ranOut = true;
             return false;
+        }
         const uint8_t marker = f.u8(pos++);
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // a stuffed byte, TEM or RSTn: no length follows
         if (marker == 0xD8 || marker == 0xD9)
             return false; // a second SOI, or EOI before any scan
-        if (!f.has(pos, 2))
+        if (!f.has(pos, 2)) {
+            w.ranOut = true;
             return false;
+        }
         const std::size_t length = f.be16(pos);
+        if (length >= 2 && !f.has(pos, length))
+            w.ranOut = true;
         if (length < 2 || !f.has(pos, length))
             return false;
         const std::size_t body = pos + 2;
@@ -171,6 +186,7 @@ bool readHeader(Bytes& f, JpegHeader& h)
             haveExif = true; // only the first EXIF block counts
             h.orientation = exifOrientation(Slice<Bytes>{f, body + 6, bodyLength - 6});
         } else if (marker == 0xDA) {
+            w.scan = pos;
             return haveFrame;
         }
         pos += length;
@@ -204,6 +220,31 @@ std::size_t usableLength(const FileBytes& f)
     }
     return f.size;
 }
+
+// Scan data can need, per sample of the picture (each component at full resolution, padded to
+// whole blocks of the largest sampling): a sequential Huffman block of 8-bit samples takes at most
+// 208 bytes (3.3 a sample), 12-bit ones 240, a lossless sample 4 bytes; byte stuffing can double
+// any of these, and a progressive file's refinement scans add a fraction of the same again.
+constexpr std::size_t kScanBytesPerSample = 16;
+// The segments between scans (tables, restart intervals) of a progressive file: a few hundred
+// bytes a scan in real files.
+constexpr std::size_t kBetweenScans = std::size_t(4) << 20;
+
+} // namespace
+
+std::size_t jpegReadBound(const FileBytes& f)
+{
+    JpegHeader h;
+    HeaderWalk walk;
+    if (!readHeader(f, h, &walk))
+        return walk.ranOut ? 0 : f.size; // too short to tell; or damaged, and no decode gets further
+    const std::size_t paddedW = (std::size_t(h.width) + 31) / 32 * 32;
+    const std::size_t paddedH = (std::size_t(h.height) + 31) / 32 * 32;
+    const std::size_t sos = walk.scan + 0x10000; // the first scan's header, at most 64 KB
+    return sos + kBetweenScans + paddedW * paddedH * std::size_t(h.components) * kScanBytesPerSample;
+}
+
+namespace {
 
 int sniffJpeg(const FileBytes& f)
 {
@@ -502,14 +543,20 @@ private:
 // How many bands a decode gets: one per couple of megapixels, as many as the cores allow, and
 // only for a full-size decode (a reduced one is mostly entropy decoding, which no band can
 // share) of a sequential, Huffman-coded file (a progressive one is read whole before its first
-// row) into full colour or grey (dithering carries its errors from row to row).
-int bandCount(j_decompress_ptr ci, bool quantize)
+// row) into full colour or grey (dithering carries its errors from row to row). A decode within
+// a budget takes threads for its further bands only as the budget has spare ones, held in `spare`.
+int bandCount(j_decompress_ptr ci, bool quantize, DecodeBudget* budget, DecodeBudget::Share& spare)
 {
     if (quantize || ci->scale_num != ci->scale_denom || ci->arith_code || jpeg_has_multiple_scans(ci))
         return 1;
     const qint64 pixels = qint64(ci->output_width) * ci->output_height;
     const int cores = int(std::thread::hardware_concurrency());
-    return int(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(kMaxBands, std::max(cores, 1))));
+    const int wanted = int(std::clamp<qint64>(pixels / kPixelsPerBand, 1, std::min(kMaxBands, std::max(cores, 1))));
+    if (!budget || wanted == 1)
+        return wanted;
+    // A band without a thread would run after the first, skipping its rows again: fewer bands.
+    spare = budget->tryThreads(wanted - 1);
+    return 1 + spare.threads();
 }
 
 // Everything with a destructor lives here, outside the function that calls setjmp.
@@ -519,7 +566,8 @@ struct DecodeJob {
     Progress progress;
     QImage image;
     Prefault prefault; // after the picture: joined before the picture's memory is released
-    Bands bands;       // likewise
+    DecodeBudget::Share bandThreads; // the budget's threads the bands run on, given back after them
+    Bands bands;       // joined before the picture's memory and the threads are given back
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
     bool cmykToIndexed = false;
@@ -626,7 +674,7 @@ bool runDecode(DecodeJob& j, const FileBytes& f, const DecodeRequest& req, const
         format = QImage::Format_Indexed8;
     else if (grey)
         format = QImage::Format_Grayscale8;
-    const int bands = cmyk ? 1 : bandCount(&ci, quantize);
+    const int bands = cmyk ? 1 : bandCount(&ci, quantize, req.threadBudget, j.bandThreads);
     // Bands fault their own parts of the picture in; a single decoder gets help with that.
     j.image = newPicture(outW, outH, format, bands > 1 ? nullptr : &j.prefault);
     if (j.image.isNull())
@@ -786,6 +834,7 @@ bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
     if (!ok)
         job.bands.cancel();
     ok = job.bands.join() && ok;
+    job.bandThreads.release();
     job.prefault.finish();
     jpeg_destroy_decompress(&job.cinfo);
     if (!ok)

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QList>
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -363,6 +364,31 @@ bool decodeWpg(const FileBytes& f, const DecodeRequest&, Decoded& out)
 }
 
 } // namespace
+
+// The header (within the first 64 KB, or it does not measure) and the samples: binary ones as
+// stored, plain ones as decimal numbers of up to five digits with the whitespace between them.
+std::size_t pnmReadBound(const FileBytes& f)
+{
+    Header h;
+    if (!magick::readPnm(f, h))
+        return 0; // perhaps only the start is too short: the whole file decides
+    const std::size_t w = std::size_t(h.width), rows = std::size_t(h.height);
+    const bool plain = f.data[1] <= '3';
+    const std::size_t data = plain ? w * rows * std::size_t(std::max(1, h.bitsPerPixel / 8)) * 8
+                                   : (w * std::size_t(h.bitsPerPixel) + 7) / 8 * rows;
+    return (std::size_t(64) << 10) + data;
+}
+
+// The 128-byte header, the rows at run-length coding's worst (a run byte before every byte), and
+// the 256-colour palette after them.
+std::size_t pcxReadBound(const FileBytes& f)
+{
+    Header h;
+    if (!magick::readPcx(f, h))
+        return f.size; // no decode gets past this header
+    const std::size_t rowBytes = std::size_t(f.le16(66)) * f.data[65];
+    return 128 + 2 * rowBytes * std::size_t(h.height) + 769 + 0x10000;
+}
 
 const Codec kPnmCodec = {"PNM", sniffPnm, measurePnm, decodePnm};
 const CodecHeader kPnmHeader = {"PNM", sniffPnm, measurePnm};

@@ -3,6 +3,7 @@
 // QImage cannot tell a 1-, 2- or 4-bit picture from an 8-bit one.
 
 #include "CodecList.h"
+#include "PngReduced.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -131,11 +132,18 @@ bool measurePng(const FileBytes& f, ImageInfo& info)
     return readPngHeader(f, 0, info);
 }
 
-bool decodePng(const FileBytes& f, const DecodeRequest&, Decoded& out)
+bool decodePng(const FileBytes& f, const DecodeRequest& request, Decoded& out)
 {
     ImageInfo info;
     if (!measurePng(f, info) || !sizeAllowed(info.width, info.height))
         return false;
+    // Asked for smaller than it is and not to be kept whole: read reduced, row by row.
+    if (const QSize to = pngReducedSize(f, info, request); to.isValid()) {
+        QImage reduced = decodePngReduced(f, to);
+        if (!reduced.isNull())
+            return finish(std::move(reduced), info, out);
+        // Refused there: the toolkit's reader has the last word, as for any other file.
+    }
     return finish(readWithQt(f, "png"), info, out);
 }
 
@@ -567,7 +575,48 @@ bool decodeIcon(const FileBytes& f, int type, Decoded& out)
 bool decodeIco(const FileBytes& f, const DecodeRequest&, Decoded& out) { return decodeIcon(f, kIconType, out); }
 bool decodeCur(const FileBytes& f, const DecodeRequest&, Decoded& out) { return decodeIcon(f, kCursorType, out); }
 
+// Room for what a real file holds besides its pixels: colour profiles, text, EXIF and XMP blocks.
+constexpr std::size_t kOtherChunks = std::size_t(64) << 20;
+
 } // namespace
+
+// The pixel rows with their filter bytes (an interlaced file adds a few bytes a row), stored at
+// worst (deflate's stored blocks), in chunks of any size real writers use.
+std::size_t pngReadBound(const FileBytes& f)
+{
+    ImageInfo info;
+    if (!measurePng(f, info))
+        return f.size; // no decode gets past this header
+    const std::size_t rowBytes = (std::size_t(info.width) * std::size_t(info.bitsPerPixel) + 7) / 8;
+    const std::size_t rows = std::size_t(info.height) * (rowBytes + 1 + 8);
+    return kOtherChunks + rows + rows / 8;
+}
+
+// The first picture's data, at the LZW code size's worst (12 bits a pixel), with its blocks'
+// length bytes, and the extension blocks before it.
+std::size_t gifReadBound(const FileBytes& f)
+{
+    ImageInfo info;
+    if (!measureGif(f, info))
+        return 0; // perhaps only the start is too short: the whole file decides
+    return std::size_t(16 << 20) + std::size_t(info.width) * std::size_t(info.height) * 2;
+}
+
+// The pixel rows after the header and colour table; run-length data takes at most two bytes a
+// pixel and two a row.
+std::size_t bmpReadBound(const FileBytes& f)
+{
+    ImageInfo info;
+    DibHeader h;
+    if (!measureBmp(f, info, &h))
+        return f.size;
+    const std::size_t w = std::size_t(info.width), rows = std::size_t(info.height);
+    const std::size_t pixels = h.compression == BiRle8 || h.compression == BiRle4
+                                   ? (2 * w + 2) * rows + 2
+                                   : (w * std::size_t(h.bits) + 31) / 32 * 4 * rows;
+    const std::size_t table = kBmpFileHeader + std::size_t(h.size) + 12 + 4 * 256;
+    return std::max<std::size_t>(f.le32(10), table) + pixels + 0x10000;
+}
 
 const Codec kPngCodec = {"PNG", sniffPng, measurePng, decodePng};
 const CodecHeader kPngHeader = {"PNG", sniffPng, measurePng};

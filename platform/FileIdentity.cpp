@@ -30,7 +30,7 @@ QSet<QString> folderNames(const QString& folder)
     return names;
 }
 
-FileSet::Key FileSet::keyOf(const QString& path)
+FileSet::Key FileSet::keyOf(const QString& path) const
 {
     const QFileInfo fi(path);
     const QString absolute = QDir::cleanPath(fi.absoluteFilePath());
@@ -38,10 +38,18 @@ FileSet::Key FileSet::keyOf(const QString& path)
     Key key;
     key.name = absolute.mid(slash + 1);
     key.folder = absolute.left(slash);
-    // A folder reached through a symbolic link is the folder it points at.
-    const QString real = QFileInfo(key.folder.isEmpty() ? QStringLiteral("/") : key.folder).canonicalFilePath();
-    if (!real.isEmpty())
-        key.folder = real == QLatin1String("/") ? QString() : real;
+    // A folder reached through a symbolic link is the folder it points at. A list holds many
+    // files of few folders: each folder is resolved once.
+    auto it = realFolders_.constFind(key.folder);
+    if (it == realFolders_.constEnd()) {
+        const QString real = QFileInfo(key.folder.isEmpty() ? QStringLiteral("/") : key.folder).canonicalFilePath();
+        if (real.isEmpty()) {
+            key.path = key.folder + QLatin1Char('/') + key.name;
+            return key; // not there (yet): taken as written
+        }
+        it = realFolders_.insert(key.folder, real == QLatin1String("/") ? QString() : real);
+    }
+    key.folder = *it;
     key.path = key.folder + QLatin1Char('/') + key.name;
     return key;
 }
@@ -61,10 +69,13 @@ const QSet<QString>& FileSet::listing(const QString& folder) const
 
 int FileSet::indexOf(const QString& path) const
 {
-    const Key key = keyOf(path);
+    return find(keyOf(path), fileIdOf(path));
+}
+
+int FileSet::find(const Key& key, const std::optional<FileId>& id) const
+{
     if (const auto it = byPath_.constFind(key.path); it != byPath_.constEnd())
         return *it;
-    const std::optional<FileId> id = fileIdOf(path);
     if (!id)
         return -1;
     if (const auto it = byId_.constFind({id->device, id->inode}); it != byId_.constEnd())
@@ -80,7 +91,7 @@ int FileSet::indexOf(const QString& path) const
     // The member whose name the folder holds, else the first one added.
     int found = -1;
     for (const int i : alike) {
-        if (names.contains(keyOf(members_[size_t(i)]).name))
+        if (names.contains(QFileInfo(members_[size_t(i)]).fileName()))
             return i;
         found = found < 0 ? i : std::min(found, i);
     }
@@ -89,13 +100,14 @@ int FileSet::indexOf(const QString& path) const
 
 int FileSet::insert(const QString& path)
 {
-    if (const int i = indexOf(path); i >= 0)
+    const Key key = keyOf(path);
+    const std::optional<FileId> id = fileIdOf(path);
+    if (const int i = find(key, id); i >= 0)
         return i;
     const int i = size();
     members_.push_back(path);
-    const Key key = keyOf(path);
     byPath_.insert(key.path, i);
-    if (const std::optional<FileId> id = fileIdOf(path))
+    if (id)
         byId_.insert({id->device, id->inode}, i);
     byFoldedPath_.insert(key.folder + QLatin1Char('/') + key.name.toCaseFolded(), i);
     return i;

@@ -53,7 +53,8 @@ private:
         QString folder; // real folder path
         QString name;
     };
-    static Key keyOf(const QString& path);
+    Key keyOf(const QString& path) const;
+    int find(const Key& key, const std::optional<FileId>& id) const;
     const QSet<QString>& listing(const QString& folder) const;
 
     bool cacheListings_;
@@ -62,6 +63,7 @@ private:
     QHash<std::pair<quint64, quint64>, int> byId_;
     QMultiHash<QString, int> byFoldedPath_; // the path with its name case-folded
     mutable QHash<QString, QSet<QString>> listings_;
+    mutable QHash<QString, QString> realFolders_; // folders that exist: their real paths
     mutable QSet<QString> scratch_;
 };
 

@@ -10,8 +10,9 @@
 # ends may report after the test has looked at it. The exit code is non-zero when the build fails,
 # a test fails or any report was written.
 #
-# clang rather than g++: it builds this tree in about a third of g++'s time at the same
-# settings. (The fuzzing tree, scripts/fuzz.sh, is clang too; g++ and clang sanitizer objects
+# clang rather than g++: with the sanitizers it compiles our files in about two thirds of g++'s
+# time at -O1 (a third at -O2 -g), and the whole tree with its tests fits the test command's time
+# on two cores. (The fuzzing tree, scripts/fuzz.sh, is clang too; g++ and clang sanitizer objects
 # never meet.) -O1 with line tables only: stack traces keep their lines, the build stays quick.
 set -eu
 

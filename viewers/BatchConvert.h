@@ -6,7 +6,7 @@
 // exactly the entries before it converted.
 #include "DecodeBudget.h"
 #include "PictureFiles.h"
-#include "platform/FileIdentity.h"
+#include "platform/FileSet.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "FileIdentity.h"
+#include "FileSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,17 +6,8 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace vv::platform {
-
-std::optional<FileId> fileIdOf(const QString& path)
-{
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
-}
 
 QSet<QString> folderNames(const QString& folder)
 {
@@ -69,16 +60,16 @@ const QSet<QString>& FileSet::listing(const QString& folder) const
 
 int FileSet::indexOf(const QString& path) const
 {
-    return find(keyOf(path), fileIdOf(path));
+    return find(keyOf(path), FileIdentity::of(path));
 }
 
-int FileSet::find(const Key& key, const std::optional<FileId>& id) const
+int FileSet::find(const Key& key, const FileIdentity& id) const
 {
     if (const auto it = byPath_.constFind(key.path); it != byPath_.constEnd())
         return *it;
-    if (!id)
+    if (!id.exists)
         return -1;
-    if (const auto it = byId_.constFind({id->device, id->inode}); it != byId_.constEnd())
+    if (const auto it = byId_.constFind({id.device, id.inode}); it != byId_.constEnd())
         return *it;
     // Another case of a member's name that answers with a file: the same file, unless the folder
     // holds this exact name as an entry of its own.
@@ -101,14 +92,14 @@ int FileSet::find(const Key& key, const std::optional<FileId>& id) const
 int FileSet::insert(const QString& path)
 {
     const Key key = keyOf(path);
-    const std::optional<FileId> id = fileIdOf(path);
+    const FileIdentity id = FileIdentity::of(path);
     if (const int i = find(key, id); i >= 0)
         return i;
     const int i = size();
     members_.push_back(path);
     byPath_.insert(key.path, i);
-    if (id)
-        byId_.insert({id->device, id->inode}, i);
+    if (id.exists)
+        byId_.insert({id.device, id.inode}, i);
     byFoldedPath_.insert(key.folder + QLatin1Char('/') + key.name.toCaseFolded(), i);
     return i;
 }

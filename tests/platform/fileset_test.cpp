@@ -1,7 +1,7 @@
 // Files compared as files: every name of one file is found, and a name of another file never is.
 // (The FUSE FAT case, where each case of a name has an inode number of its own, is checked on a
 // mounted FAT image by the batch conversion tests.)
-#include "platform/FileIdentity.h"
+#include "platform/FileSet.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,25 +5,17 @@
 // case of a name with the one file but gives each name an inode number of its own: there, a name
 // that the folder's own listing does not hold is another name of the listed entry it matches
 // ignoring case.
+#include "FileIdentity.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <utility>
 #include <vector>
 
 namespace vv::platform {
-
-struct FileId {
-    quint64 device = 0;
-    quint64 inode = 0;
-    friend bool operator==(const FileId&, const FileId&) = default;
-};
-
-// The device and inode the name reaches (through symbolic links); none when nothing is there.
-std::optional<FileId> fileIdOf(const QString& path);
 
 // The names a folder's listing holds, exactly as stored (hidden ones too).
 QSet<QString> folderNames(const QString& folder);
@@ -54,7 +46,7 @@ private:
         QString name;
     };
     Key keyOf(const QString& path) const;
-    int find(const Key& key, const std::optional<FileId>& id) const;
+    int find(const Key& key, const FileIdentity& id) const;
     const QSet<QString>& listing(const QString& folder) const;
 
     bool cacheListings_;

@@ -9,9 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace vv {
 
@@ -110,6 +114,13 @@ frmSystemTray::frmSystemTray()
     leftClick_->setSingleShot(true);
     leftClick_->setInterval(QApplication::doubleClickInterval());
     connect(leftClick_, &QTimer::timeout, this, [this] { Form_MouseMove(0x201); });
+
+    // Queued: the toolkit closes its pop-ups only after it has announced the new focus window.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmSystemTray::openPendingMenu, Qt::QueuedConnection);
+    focusSettle_ = new QTimer(this);
+    focusSettle_->setSingleShot(true);
+    focusSettle_->setInterval(500);
+    connect(focusSettle_, &QTimer::timeout, this, &frmSystemTray::openPendingMenu);
 }
 
 frmSystemTray::~frmSystemTray()
@@ -201,7 +212,27 @@ void frmSystemTray::updateRightMenu()
 
 void frmSystemTray::popUp(QMenu* menu)
 {
+    // The window that had the keyboard focus was just minimised or hidden to the tray: the
+    // desktop reports the lost focus a moment later (X11: once no other window of ours takes it
+    // within 100 ms), and the toolkit then closes every open pop-up menu. A click in between
+    // would lose its menu, so the menu opens once that report is in.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && QGuiApplication::applicationState() == Qt::ApplicationActive
+        && (!focus->isVisible() || (focus->windowStates() & Qt::WindowMinimized))) {
+        pendingMenu_ = menu;
+        pendingAt_ = QCursor::pos();
+        focusSettle_->start();
+        return;
+    }
     menu->popup(QCursor::pos());
+}
+
+void frmSystemTray::openPendingMenu()
+{
+    QMenu* menu = std::exchange(pendingMenu_, nullptr);
+    focusSettle_->stop();
+    if (menu)
+        menu->popup(pendingAt_);
 }
 
 void frmSystemTray::Form_MouseMove(int message)

@@ -3,6 +3,7 @@
 // button's menu drives the picture list and the slide show, the right button's the main window;
 // a double click brings the main window back, maximised. Without a tray host there is no icon,
 // and the main window is then not hidden when it is minimised.
+#include <QPoint>
 #include <QWidget>
 
 class QAction;
@@ -60,7 +61,13 @@ private:
     ~frmSystemTray() override;
     void buildMenus();
     void popUp(QMenu* menu);
+    void openPendingMenu();
     QTimer* leftClick_ = nullptr;   // waits out a possible double click before the left menu
+    // A menu asked for while the desktop has yet to report that the window just minimised lost
+    // the focus (see popUp), and the longest it waits for that report.
+    QMenu* pendingMenu_ = nullptr;
+    QPoint pendingAt_;
+    QTimer* focusSettle_ = nullptr;
 };
 
 // The main window's state as the tray menus read it: 0 normal, 1 minimised, 2 maximised.

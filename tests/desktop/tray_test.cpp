@@ -4,8 +4,12 @@
 #include "frmSlideShowFullScreen.h"
 #include "frmSystemTray.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 using namespace vv;
 using vvtest::DesktopTest;
@@ -110,6 +114,33 @@ TEST_F(TrayTest, DoubleClickBringsAHiddenMainWindowBackMaximised)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->isMaximized());
     EXPECT_FALSE(w->isMinimized());
+}
+
+// Minimised to the tray, the window that had the focus is hidden at once, but the desktop reports
+// the lost focus only a moment later, and the toolkit then closes every open pop-up menu. A right
+// click in between gets its menu all the same, and keeps it.
+TEST_F(TrayTest, RightClickJustAfterMinimisingGetsItsMenu)
+{
+    w->showNormal();
+    w->activateWindow();
+    QDeadlineTimer deadline(5000);
+    while (QGuiApplication::focusWindow() != w->windowHandle() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(QGuiApplication::focusWindow(), w->windowHandle());
+
+    w->setWindowState(Qt::WindowMinimized);
+    w->hide(); // as minimising does where a tray icon can bring the window back
+    tray()->Form_MouseMove(0x204);
+    // The late report (the offscreen platform never sends it: a hidden window keeps the focus).
+    QEvent focusLost(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &focusLost);
+
+    deadline.setRemainingTime(5000);
+    while (!tray()->mnuPopUpSys->isVisible() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(tray()->mnuPopUpSys->isVisible()) << "the right click lost its menu";
+    EXPECT_FALSE(tray()->mnuMinimize->isEnabled());
+    tray()->mnuPopUpSys->close();
 }
 
 TEST_F(TrayTest, OtherMessagesDoNothing)

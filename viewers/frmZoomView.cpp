@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -155,10 +156,11 @@ void frmZoomView::Form_Load()
 
 void frmZoomView::takePictureOf(const ImageEngine& view)
 {
-    QImage picture = view.editedFullPicture();
-    if (picture.isNull())
-        picture = view.heldPicture(); // its file can no longer be decoded: what the pane holds
-    ZoomImage->setPicture(picture, view.info());
+    // The viewer opens at 100 % on the top-left corner and never shows more than its screen:
+    // that corner, with room for a few arrow-key steps, is decoded first, the rest meanwhile.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = s ? s->geometry().size() : QSize(1920, 1080);
+    ZoomImage->takeWholePictureOf(view, screenSize + QSize(kFirstViewMargin, kFirstViewMargin));
 }
 
 void frmZoomView::showModal()

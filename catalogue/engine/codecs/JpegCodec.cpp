@@ -850,7 +850,126 @@ bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
     return true;
 }
 
+// The stored picture's pixel that the oriented picture shows at (x, y): oriented() read
+// backwards. w and h are the stored sides.
+QPoint storedPoint(int x, int y, int w, int h, int orientation)
+{
+    switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+    }
+}
+
+struct RegionJob {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager err{};
+    Progress progress;
+    QImage rows;                 // the decoded rows, as wide as the cropped decode
+    std::vector<JSAMPROW> pointers;
+    int left = 0;                // where the wanted columns start in `rows`
+};
+
+// Decodes the rows of `stored` into j.rows, each as wide as the crop that holds the wanted
+// columns and one iMCU more on either side (a crop's own edges may be upsampled as picture edges,
+// so they are left out). False where a part cannot be decoded by itself as the whole would decode it:
+// quantised, CMYK, progressive and arithmetic-coded files take the whole decode.
+// Only trivially destructible locals: a longjmp from the error manager lands in this frame.
+bool runRegion(RegionJob& j, const FileBytes& f, const DecodeRequest& req, const JpegHeader& h, QRect stored)
+{
+    jpeg_decompress_struct& ci = j.cinfo;
+    if (setjmp(j.err.jump))
+        return false;
+    jpeg_create_decompress(&ci);
+    j.progress.pub.progress_monitor = limitScans;
+    ci.progress = &j.progress.pub;
+    jpeg_mem_src(&ci, f.data, static_cast<unsigned long>(usableLength(f)));
+    if (jpeg_read_header(&ci, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (int(ci.image_width) != h.width || int(ci.image_height) != h.height)
+        return false;
+    const bool grey = ci.jpeg_color_space == JCS_GRAYSCALE && ci.num_components == 1;
+    const bool colour = (ci.jpeg_color_space == JCS_YCbCr || ci.jpeg_color_space == JCS_RGB) && ci.num_components == 3;
+    const bool quantize = req.jpeg.ditherMode == 1 || (req.jpeg.ditherMode == 2 && !grey);
+    if ((!grey && !colour) || quantize || ci.arith_code || jpeg_has_multiple_scans(&ci))
+        return false;
+    ci.do_fancy_upsampling = req.jpeg.fancyUpsampling ? TRUE : FALSE;
+    ci.dct_method = dctMethod(req.jpeg.dctMethod);
+    ci.out_color_space = grey ? JCS_GRAYSCALE : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_start_decompress(&ci);
+    if (int(ci.output_width) != h.width || int(ci.output_height) != h.height
+        || ci.output_components != (grey ? 1 : 4))
+        return false;
+
+    const int unit = ci.max_h_samp_factor * ci.min_DCT_scaled_size; // an iMCU's width
+    const int from = std::max(0, stored.left() - unit);
+    const int to = std::min(h.width, stored.left() + stored.width() + unit);
+    JDIMENSION xoffset = JDIMENSION(from), width = JDIMENSION(to - from);
+    if (width < ci.output_width)
+        jpeg_crop_scanline(&ci, &xoffset, &width);
+    if (int(xoffset) > stored.left() || int(xoffset + width) < stored.left() + stored.width())
+        return false;
+    j.left = stored.left() - int(xoffset);
+
+    const int rowsWanted = stored.height();
+    j.rows = QImage(int(ci.output_width), rowsWanted, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (j.rows.isNull())
+        return false;
+    j.pointers.resize(std::size_t(rowsWanted));
+    for (int y = 0; y < rowsWanted; ++y)
+        j.pointers[std::size_t(y)] = j.rows.scanLine(y);
+    if (stored.top() > 0 && jpeg_skip_scanlines(&ci, JDIMENSION(stored.top())) != JDIMENSION(stored.top()))
+        return false;
+    while (int(ci.output_scanline) < stored.top() + rowsWanted) {
+        const int done = int(ci.output_scanline) - stored.top();
+        if (jpeg_read_scanlines(&ci, j.pointers.data() + done, JDIMENSION(rowsWanted - done)) == 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool decodeJpegRegion(const FileBytes& f, QRect rect, const DecodeRequest& req, Decoded& out)
+{
+    JpegHeader h;
+    if (!readHeader(f, h) || !sizeAllowed(h.width, h.height))
+        return false;
+    const ImageInfo info = infoOf(h);
+    rect &= QRect(0, 0, info.width, info.height);
+    if (rect.isEmpty())
+        return false;
+    // The same part of the stored picture: the bounds of its corners taken back through the
+    // orientation.
+    const QPoint a = storedPoint(rect.left(), rect.top(), h.width, h.height, h.orientation);
+    const QPoint b = storedPoint(rect.right(), rect.bottom(), h.width, h.height, h.orientation);
+    const QRect stored(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    RegionJob job;
+    job.cinfo.err = jpegErrorManager(job.err);
+    bool ok = false;
+    try {
+        ok = runRegion(job, f, req, h, stored);
+    } catch (...) {
+        ok = false;
+    }
+    jpeg_destroy_decompress(&job.cinfo);
+    if (!ok)
+        return false;
+    // The wanted columns, then turned upright as the whole picture would be.
+    QImage part = job.rows.copy(job.left, 0, stored.width(), stored.height());
+    job.rows = QImage();
+    part = oriented(std::move(part), h.orientation);
+    if (part.size() != rect.size())
+        return false;
+    out.image = std::move(part);
+    out.info = info;
+    return true;
+}
 
 const Codec kJpgCodec = {"JPG", sniffJpeg, measureJpeg, decodeJpeg};
 const CodecHeader kJpgHeader = {"JPG", sniffJpeg, measureJpeg};

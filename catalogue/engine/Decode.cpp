@@ -634,6 +634,13 @@ bool withFileBytes(const QString& path, std::size_t maxBytes, const std::functio
     return fn(file.bytes());
 }
 
+Decoded keptDecode(const QString& path, const DecodeRequest& request)
+{
+    const CacheKey key = keyFor(path, request);
+    std::lock_guard lock(g_cacheMutex);
+    return key == g_cacheKey ? g_cacheValue : Decoded();
+}
+
 void clearDecodeCache()
 {
     std::lock_guard lock(g_cacheMutex);

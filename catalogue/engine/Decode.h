@@ -53,6 +53,9 @@ ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHi
 Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint,
                     const DecodeRequest& request = {}, QString* error = nullptr);
 
+// The kept decode of this file for this request, when it is the one kept; else null (nothing
+// is decoded).
+Decoded keptDecode(const QString& path, const DecodeRequest& request);
 // Forgets the kept decode (tests, and callers that edit a file in place).
 void clearDecodeCache();
 // Forgets the kept decode of one file, under any of its names, and whatever decode of it is under

@@ -20,6 +20,10 @@ namespace vv {
 
 // A whole picture decoded on a worker while its first part is shown.
 struct PendingWhole {
+    // What to decode; read by the worker only once it has started.
+    EngineState source;
+    JpegDecodeOptions options;
+    bool started = false;             // (UI thread only)
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
@@ -356,10 +360,10 @@ void ImageEngine::takeWholePictureOf(const ImageEngine& other, QSize firstView)
     const QRect whole(0, 0, source.info.width, source.info.height);
     const QRect first = QRect(QPoint(0, 0), firstView) & whole;
     // Only a pane-size picture of an unchanged file is decoded again: the rest is at hand.
+    DecodeRequest request;
+    request.jpeg = options;
     if (!source.picture.isNull() && source.reduced && !source.baked && !first.isEmpty() && !first.contains(whole)
-        && !source.fileChanged()) {
-        DecodeRequest request;
-        request.jpeg = options;
+        && !source.fileChanged() && keptDecode(source.fileName, request).image.isNull()) {
         const BudgetedDecode within{programDecodeBudget(), 0, {}, nullptr}; // this thread is no worker
         const Decoded part = decodeFileRegion(source.fileName, uneditedRect(first, source.edits, whole.size()), request, &within);
         const QImage shown = part.image.isNull() ? QImage() : source.edits.apply(part.image);
@@ -385,17 +389,28 @@ void ImageEngine::decodeWholeLater(const EngineState& source, const JpegDecodeOp
 {
     auto job = std::make_shared<PendingWhole>();
     job->receiver = this;
+    job->source = source;
+    job->options = options;
     pending_ = job;
+}
+
+void ImageEngine::startDecodingWhole()
+{
+    if (!pending_ || pending_->started)
+        return;
+    const std::shared_ptr<PendingWhole> job = pending_;
+    job->started = true;
     waitAtQuit();
     WholeWorkers& workers = wholeWorkers();
     {
         std::lock_guard lock(workers.mutex);
         ++workers.running;
     }
-    const auto work = [job, source, options] {
+    const auto work = [job] {
         WholeWorkers& w = wholeWorkers();
         const auto stopped = [job, &w] { return job->dropped.load() || w.quitting.load(); };
-        QImage whole = stopped() ? source.picture : decodeWhole(source, options, stopped);
+        QImage whole = stopped() ? job->source.picture : decodeWhole(job->source, job->options, stopped);
+        job->source = EngineState(); // the pane's picture is not kept alive by the job
         {
             std::lock_guard lock(job->mutex);
             job->result = std::move(whole);
@@ -432,6 +447,7 @@ void ImageEngine::waitForWhole()
 {
     if (!pending_)
         return;
+    startDecodingWhole();
     const std::shared_ptr<PendingWhole> job = pending_;
     QImage whole;
     {
@@ -722,6 +738,8 @@ void ImageEngine::paintEvent(QPaintEvent* e)
         const QRect wanted = e->rect().translated(scroll) & QRect(QPoint(0, 0), zoomMapping().shown);
         if (wanted.isEmpty() || (zoom_ == 1.0 && part_.contains(wanted))) {
             p.drawImage(part_.topLeft() - scroll, picture_);
+            // The whole is decoded once the part is on the screen, not in the way of its paint.
+            startDecodingWhole();
             return;
         }
         waitForWhole();

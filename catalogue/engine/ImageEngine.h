@@ -226,7 +226,10 @@ private:
     // The whole picture for what a const member is about to hand out or read.
     void settled() const;
     void takeWhole(const QImage& whole);
+    // The whole picture is to be decoded on a worker, which starts once the part held has been
+    // painted (or when something waits for the whole).
     void decodeWholeLater(const EngineState& source, const JpegDecodeOptions& options);
+    void startDecodingWhole();
     // A new load of `path` begins: its number and the file as it is now.
     void beginLoad(const QString& path);
     void setHeld(const QImage& picture, bool reduced);

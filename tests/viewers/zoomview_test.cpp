@@ -767,6 +767,12 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(v->ZoomImage->isPartial());
     EXPECT_EQ(v->ZoomImage->heldPicture(), whole);
+    frmZoomView::unload();
+    flushDeletes();
+    // Opened again at once, the whole decode kept from last time is taken as it is.
+    v = shownViewer();
+    EXPECT_FALSE(v->ZoomImage->isPartial());
+    EXPECT_EQ(v->ZoomImage->heldPicture(), whole);
 }
 
 // Other types decode as they always did: the whole at once.

@@ -866,19 +866,64 @@ QPoint storedPoint(int x, int y, int w, int h, int orientation)
     }
 }
 
+// Where the stored pixel (x, y) of a part of w x h lands in that part turned upright: oriented()
+// read forwards, on the part alone.
+inline void uprightPlace(int orientation, int x, int y, int w, int h, int& ox, int& oy)
+{
+    switch (orientation) {
+    case 2: ox = w - 1 - x; oy = y; break;
+    case 3: ox = w - 1 - x; oy = h - 1 - y; break;
+    case 4: ox = x; oy = h - 1 - y; break;
+    case 5: ox = y; oy = x; break;
+    case 6: ox = h - 1 - y; oy = x; break;
+    case 7: ox = h - 1 - y; oy = w - 1 - x; break;
+    case 8: ox = y; oy = w - 1 - x; break;
+    default: ox = x; oy = y; break;
+    }
+}
+
+// Puts row y of a stored part (its w pixels at `src`) where it lands in the upright part.
+template <typename Pixel>
+void placeRow(QImage& upright, const uchar* src, int y, int w, int h, int orientation)
+{
+    const auto* from = reinterpret_cast<const Pixel*>(src);
+    if (orientation <= 4) {
+        int ox = 0, oy = 0;
+        uprightPlace(orientation, 0, y, w, h, ox, oy);
+        auto* to = reinterpret_cast<Pixel*>(upright.scanLine(oy));
+        if (orientation == 1 || orientation == 4)
+            std::memcpy(to, from, std::size_t(w) * sizeof(Pixel));
+        else
+            std::reverse_copy(from, from + w, to);
+        return;
+    }
+    // A turned part: the row becomes a column.
+    uchar* bits = upright.bits();
+    const qsizetype stride = upright.bytesPerLine();
+    for (int x = 0; x < w; ++x) {
+        int ox = 0, oy = 0;
+        uprightPlace(orientation, x, y, w, h, ox, oy);
+        reinterpret_cast<Pixel*>(bits + oy * stride)[ox] = from[x];
+    }
+}
+
 struct RegionJob {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager err{};
     Progress progress;
-    QImage rows;                 // the decoded rows, as wide as the cropped decode
-    std::vector<JSAMPROW> pointers;
-    int left = 0;                // where the wanted columns start in `rows`
+    QImage upright;              // the part, turned upright as it is read
+    Prefault prefault;           // after the picture: joined before its memory is released
 };
 
-// Decodes the rows of `stored` into j.rows, each as wide as the crop that holds the wanted
-// columns and one iMCU more on either side (a crop's own edges may be upsampled as picture edges,
-// so they are left out). False where a part cannot be decoded by itself as the whole would decode it:
-// quantised, CMYK, progressive and arithmetic-coded files take the whole decode.
+// A band of rows read at once, kept by each thread for its next part: fresh memory costs a
+// page fault a page, and on a virtual machine more than the rows' decoding.
+thread_local std::vector<JSAMPLE> t_regionBand;
+
+// Decodes the rows of `stored`, each as wide as the crop that holds the wanted columns and one
+// iMCU more on either side (a crop's own edges may be upsampled as picture edges, so they are
+// left out), a band at a time, and places the wanted columns in j.upright. False where a part
+// cannot be decoded by itself as the whole would decode it: quantised, CMYK, progressive and
+// arithmetic-coded files take the whole decode.
 // Only trivially destructible locals: a longjmp from the error manager lands in this frame.
 bool runRegion(RegionJob& j, const FileBytes& f, const DecodeRequest& req, const JpegHeader& h, QRect stored)
 {
@@ -902,8 +947,8 @@ bool runRegion(RegionJob& j, const FileBytes& f, const DecodeRequest& req, const
     ci.dct_method = dctMethod(req.jpeg.dctMethod);
     ci.out_color_space = grey ? JCS_GRAYSCALE : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     jpeg_start_decompress(&ci);
-    if (int(ci.output_width) != h.width || int(ci.output_height) != h.height
-        || ci.output_components != (grey ? 1 : 4))
+    const int depth = grey ? 1 : 4;
+    if (int(ci.output_width) != h.width || int(ci.output_height) != h.height || ci.output_components != depth)
         return false;
 
     const int unit = ci.max_h_samp_factor * ci.min_DCT_scaled_size; // an iMCU's width
@@ -914,21 +959,39 @@ bool runRegion(RegionJob& j, const FileBytes& f, const DecodeRequest& req, const
         jpeg_crop_scanline(&ci, &xoffset, &width);
     if (int(xoffset) > stored.left() || int(xoffset + width) < stored.left() + stored.width())
         return false;
-    j.left = stored.left() - int(xoffset);
+    const std::size_t left = std::size_t(stored.left() - int(xoffset)) * std::size_t(depth);
 
-    const int rowsWanted = stored.height();
-    j.rows = QImage(int(ci.output_width), rowsWanted, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (j.rows.isNull())
+    const bool turned = h.orientation >= 5;
+    j.upright = newPicture(turned ? stored.height() : stored.width(), turned ? stored.width() : stored.height(),
+                           grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32, &j.prefault);
+    if (j.upright.isNull())
         return false;
-    j.pointers.resize(std::size_t(rowsWanted));
-    for (int y = 0; y < rowsWanted; ++y)
-        j.pointers[std::size_t(y)] = j.rows.scanLine(y);
+    // A whole iMCU row at a time at most; jpeglib hands out no more in one call.
+    const int bandRows = ci.max_v_samp_factor * ci.min_DCT_scaled_size;
+    const std::size_t rowBytes = std::size_t(ci.output_width) * std::size_t(depth);
+    if (t_regionBand.size() < rowBytes * std::size_t(bandRows))
+        t_regionBand.resize(rowBytes * std::size_t(bandRows));
+    JSAMPROW band[32];
+    if (bandRows < 1 || bandRows > 32)
+        return false;
+    for (int i = 0; i < bandRows; ++i)
+        band[i] = t_regionBand.data() + std::size_t(i) * rowBytes;
+
     if (stored.top() > 0 && jpeg_skip_scanlines(&ci, JDIMENSION(stored.top())) != JDIMENSION(stored.top()))
         return false;
-    while (int(ci.output_scanline) < stored.top() + rowsWanted) {
-        const int done = int(ci.output_scanline) - stored.top();
-        if (jpeg_read_scanlines(&ci, j.pointers.data() + done, JDIMENSION(rowsWanted - done)) == 0)
+    const int end = stored.top() + stored.height();
+    while (int(ci.output_scanline) < end) {
+        const int y0 = int(ci.output_scanline);
+        const int n = int(jpeg_read_scanlines(&ci, band, JDIMENSION(std::min(bandRows, end - y0))));
+        if (n == 0)
             return false;
+        for (int i = 0; i < n; ++i) {
+            const uchar* row = band[i] + left;
+            if (grey)
+                placeRow<quint8>(j.upright, row, y0 - stored.top() + i, stored.width(), stored.height(), h.orientation);
+            else
+                placeRow<quint32>(j.upright, row, y0 - stored.top() + i, stored.width(), stored.height(), h.orientation);
+        }
     }
     return true;
 }
@@ -945,7 +1008,7 @@ bool decodeJpegRegion(const FileBytes& f, QRect rect, const DecodeRequest& req, 
     if (rect.isEmpty())
         return false;
     // The same part of the stored picture: the bounds of its corners taken back through the
-    // orientation.
+    // orientation. (QRect::normalized() would cut a pixel off each side: it takes the corners as exclusive.)
     const QPoint a = storedPoint(rect.left(), rect.top(), h.width, h.height, h.orientation);
     const QPoint b = storedPoint(rect.right(), rect.bottom(), h.width, h.height, h.orientation);
     const QRect stored(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
@@ -958,15 +1021,10 @@ bool decodeJpegRegion(const FileBytes& f, QRect rect, const DecodeRequest& req, 
         ok = false;
     }
     jpeg_destroy_decompress(&job.cinfo);
-    if (!ok)
+    job.prefault.finish();
+    if (!ok || job.upright.size() != rect.size())
         return false;
-    // The wanted columns, then turned upright as the whole picture would be.
-    QImage part = job.rows.copy(job.left, 0, stored.width(), stored.height());
-    job.rows = QImage();
-    part = oriented(std::move(part), h.orientation);
-    if (part.size() != rect.size())
-        return false;
-    out.image = std::move(part);
+    out.image = std::move(job.upright);
     out.info = info;
     return true;
 }

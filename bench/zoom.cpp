@@ -10,8 +10,9 @@
 //       steps through the files once, one step every N ms (default 500), and prints the
 //       process's peak memory (VmHWM) at the last step
 //   vv-bench zoom open [--pane W H] FILE
-//       shows the file, opens the viewer on it, waits until the whole picture is there and scrolls
-//       once over it, then prints the peak memory
+//       shows the file, opens the viewer on it, waits until the whole picture is there, then
+//       prints the peak memory
+// bench/zoom-first-view.sh makes the pictures and runs all three for two builds side by side.
 #include "BrowsingViewers.h"
 #include "Dekora2.h"
 #include "Decode.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -104,7 +106,7 @@ Opening openViewer(vv::Dekora2* w, FirstPaint& filter)
         auto* poll = new QTimer;
         QObject::connect(poll, &QTimer::timeout, [&o, &t, poll] {
             vv::ImageEngine* g = vv::frmZoomView::instance()->ZoomImage;
-#ifndef VV_BENCH_BASE
+#ifndef VV_BENCH_BASE // built against a tree whose viewer always takes the whole at once
             if (g->isPartial())
                 return;
 #endif
@@ -142,9 +144,25 @@ void showOnly(vv::Dekora2* w, const QStringList& files, int row)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, the screen is a 1920 x 1080 one (the platform's own is 800 x 600): the viewer
+    // opens maximised, and its first view is as large as on a desktop.
+    QTemporaryDir screenDir;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QString config = screenDir.filePath(QStringLiteral("screen.json"));
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly)
+            && f.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   > 0) {
+            f.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication app(argc, argv);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        std::fprintf(stderr, "screen %dx%d\n", s->geometry().width(), s->geometry().height());
     vv::initialiseCodecs(argv[0]);
 
     const QStringList args = QCoreApplication::arguments().mid(1);

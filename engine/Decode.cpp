@@ -594,10 +594,13 @@ Decoded decodeFileRegion(const QString& path, QRect rect, const DecodeRequest& r
     }
     if (!file.readRest(error))
         return {};
+    DecodeRequest withThreads = request;
+    if (within)
+        withThreads.threadBudget = &within->budget; // further bands only on threads it spares
     Decoded out;
     bool ok = false;
     try {
-        ok = decodeJpegRegion(file.bytes(), rect, request, out);
+        ok = decodeJpegRegion(file.bytes(), rect, withThreads, out);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -639,6 +642,15 @@ Decoded keptDecode(const QString& path, const DecodeRequest& request)
     const CacheKey key = keyFor(path, request);
     std::lock_guard lock(g_cacheMutex);
     return key == g_cacheKey ? g_cacheValue : Decoded();
+}
+
+void forgetKeptDecode(const QImage& picture)
+{
+    std::lock_guard lock(g_cacheMutex);
+    if (!picture.isNull() && g_cacheValue.image.cacheKey() == picture.cacheKey()) {
+        g_cacheKey = {};
+        g_cacheValue = {};
+    }
 }
 
 void clearDecodeCache()

@@ -56,6 +56,8 @@ Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint,
 // The kept decode of this file for this request, when it is the one kept; else null (nothing
 // is decoded).
 Decoded keptDecode(const QString& path, const DecodeRequest& request);
+// Forgets the kept decode when it is this very picture (a decode that nobody wanted after all).
+void forgetKeptDecode(const QImage& picture);
 // Forgets the kept decode (tests, and callers that edit a file in place).
 void clearDecodeCache();
 // Forgets the kept decode of one file, under any of its names, and whatever decode of it is under

@@ -75,7 +75,15 @@ QImage decodeWhole(const EngineState& source, const JpegDecodeOptions& options, 
     if (!source.fileChanged()) {
         DecodeRequest request;
         request.jpeg = options;
-        const Decoded decoded = decodeFile(source.fileName, request, BudgetedDecode{programDecodeBudget(), 1, stopped, nullptr});
+        // The room stays taken until the outcome is settled, the edits replayed included.
+        DecodeBudget::Share room;
+        const Decoded decoded = decodeFile(source.fileName, request, BudgetedDecode{programDecodeBudget(), 1, stopped, &room});
+        if (stopped()) {
+            // Let go while it waited, but given room as it let go (a free budget grants before
+            // it asks): the whole nobody wants is not kept either.
+            forgetKeptDecode(decoded.image);
+            return source.picture;
+        }
         if (!decoded.image.isNull())
             return source.edits.apply(decoded.image);
     }

@@ -31,7 +31,8 @@ public:
     // way it stands for a picture of the stored size (zoom 1 shows that size). Where the file is
     // decoded again, the first view comes first and the rest follows (ImageEngine::takeWholePictureOf).
     void takePictureOf(const ImageEngine& view);
-    // How far past the screen the first part decoded reaches: scrolls that short show at once.
+    // How far past the picture's place on the screen the first part decoded reaches: scrolls
+    // that short show at once.
     static constexpr int kFirstViewMargin = 120;
     // Shows the window modally; returns when it has been closed.
     void showModal();

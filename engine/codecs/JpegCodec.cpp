@@ -882,15 +882,16 @@ inline void uprightPlace(int orientation, int x, int y, int w, int h, int& ox, i
     }
 }
 
-// Puts row y of a stored part (its w pixels at `src`) where it lands in the upright part.
+// Puts row y of a stored part (its w pixels at `src`) where it lands in the upright part, whose
+// rows start at `bits`, `stride` bytes apart.
 template <typename Pixel>
-void placeRow(QImage& upright, const uchar* src, int y, int w, int h, int orientation)
+void placeRow(uchar* bits, qsizetype stride, const uchar* src, int y, int w, int h, int orientation)
 {
     const auto* from = reinterpret_cast<const Pixel*>(src);
     if (orientation <= 4) {
         int ox = 0, oy = 0;
         uprightPlace(orientation, 0, y, w, h, ox, oy);
-        auto* to = reinterpret_cast<Pixel*>(upright.scanLine(oy));
+        auto* to = reinterpret_cast<Pixel*>(bits + oy * stride);
         if (orientation == 1 || orientation == 4)
             std::memcpy(to, from, std::size_t(w) * sizeof(Pixel));
         else
@@ -898,8 +899,6 @@ void placeRow(QImage& upright, const uchar* src, int y, int w, int h, int orient
         return;
     }
     // A turned part: the row becomes a column.
-    uchar* bits = upright.bits();
-    const qsizetype stride = upright.bytesPerLine();
     for (int x = 0; x < w; ++x) {
         int ox = 0, oy = 0;
         uprightPlace(orientation, x, y, w, h, ox, oy);
@@ -907,44 +906,60 @@ void placeRow(QImage& upright, const uchar* src, int y, int w, int h, int orient
     }
 }
 
+// What every band of a part is decoded with.
+struct RegionSetup {
+    const FileBytes* file = nullptr;
+    const DecodeRequest* request = nullptr;
+    const JpegHeader* header = nullptr;
+    QRect stored;                       // the part in the stored picture
+    bool grey = false;                  // the upright part is Grayscale8, else RGB32
+    uchar* bits = nullptr;              // its pixels (taken once: the bands share the picture)
+    qsizetype stride = 0;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
 struct RegionJob {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager err{};
     Progress progress;
-    QImage upright;              // the part, turned upright as it is read
-    Prefault prefault;           // after the picture: joined before its memory is released
 };
 
 // A band of rows read at once, kept by each thread for its next part: fresh memory costs a
 // page fault a page, and on a virtual machine more than the rows' decoding.
 thread_local std::vector<JSAMPLE> t_regionBand;
 
-// Decodes the rows of `stored`, each as wide as the crop that holds the wanted columns and one
-// iMCU more on either side (a crop's own edges may be upsampled as picture edges, so they are
-// left out), a band at a time, and places the wanted columns in j.upright. False where a part
-// cannot be decoded by itself as the whole would decode it: quantised, CMYK, progressive and
-// arithmetic-coded files take the whole decode.
+// Decodes the stored rows [first, end) of the part, each as wide as the crop that holds the
+// wanted columns and one iMCU more on either side (a crop's own edges may be upsampled as
+// picture edges, so they are left out), a band of rows at a time, and places the wanted
+// columns in the upright part. False where a part cannot be decoded by itself as the whole
+// would decode it: quantised, CMYK, progressive and arithmetic-coded files take the whole decode.
 // Only trivially destructible locals: a longjmp from the error manager lands in this frame.
-bool runRegion(RegionJob& j, const FileBytes& f, const DecodeRequest& req, const JpegHeader& h, QRect stored)
+bool runRegion(RegionJob& j, const RegionSetup& s, int first, int end)
 {
     jpeg_decompress_struct& ci = j.cinfo;
+    const JpegHeader& h = *s.header;
+    const QRect stored = s.stored;
     if (setjmp(j.err.jump))
         return false;
     jpeg_create_decompress(&ci);
     j.progress.pub.progress_monitor = limitScans;
+    j.progress.cancel = s.cancel;
     ci.progress = &j.progress.pub;
-    jpeg_mem_src(&ci, f.data, static_cast<unsigned long>(usableLength(f)));
+    jpeg_mem_src(&ci, s.file->data, static_cast<unsigned long>(usableLength(*s.file)));
     if (jpeg_read_header(&ci, TRUE) != JPEG_HEADER_OK)
         return false;
     if (int(ci.image_width) != h.width || int(ci.image_height) != h.height)
         return false;
     const bool grey = ci.jpeg_color_space == JCS_GRAYSCALE && ci.num_components == 1;
     const bool colour = (ci.jpeg_color_space == JCS_YCbCr || ci.jpeg_color_space == JCS_RGB) && ci.num_components == 3;
-    const bool quantize = req.jpeg.ditherMode == 1 || (req.jpeg.ditherMode == 2 && !grey);
+    const JpegDecodeOptions& options = s.request->jpeg;
+    const bool quantize = options.ditherMode == 1 || (options.ditherMode == 2 && !grey);
     if ((!grey && !colour) || quantize || ci.arith_code || jpeg_has_multiple_scans(&ci))
         return false;
-    ci.do_fancy_upsampling = req.jpeg.fancyUpsampling ? TRUE : FALSE;
-    ci.dct_method = dctMethod(req.jpeg.dctMethod);
+    if (grey != s.grey)
+        return false;
+    ci.do_fancy_upsampling = options.fancyUpsampling ? TRUE : FALSE;
+    ci.dct_method = dctMethod(options.dctMethod);
     ci.out_color_space = grey ? JCS_GRAYSCALE : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     jpeg_start_decompress(&ci);
     const int depth = grey ? 1 : 4;
@@ -961,25 +976,19 @@ bool runRegion(RegionJob& j, const FileBytes& f, const DecodeRequest& req, const
         return false;
     const std::size_t left = std::size_t(stored.left() - int(xoffset)) * std::size_t(depth);
 
-    const bool turned = h.orientation >= 5;
-    j.upright = newPicture(turned ? stored.height() : stored.width(), turned ? stored.width() : stored.height(),
-                           grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32, &j.prefault);
-    if (j.upright.isNull())
-        return false;
     // A whole iMCU row at a time at most; jpeglib hands out no more in one call.
     const int bandRows = ci.max_v_samp_factor * ci.min_DCT_scaled_size;
     const std::size_t rowBytes = std::size_t(ci.output_width) * std::size_t(depth);
+    if (bandRows < 1 || bandRows > 32)
+        return false;
     if (t_regionBand.size() < rowBytes * std::size_t(bandRows))
         t_regionBand.resize(rowBytes * std::size_t(bandRows));
     JSAMPROW band[32];
-    if (bandRows < 1 || bandRows > 32)
-        return false;
     for (int i = 0; i < bandRows; ++i)
         band[i] = t_regionBand.data() + std::size_t(i) * rowBytes;
 
-    if (stored.top() > 0 && jpeg_skip_scanlines(&ci, JDIMENSION(stored.top())) != JDIMENSION(stored.top()))
+    if (first > 0 && jpeg_skip_scanlines(&ci, JDIMENSION(first)) != JDIMENSION(first))
         return false;
-    const int end = stored.top() + stored.height();
     while (int(ci.output_scanline) < end) {
         const int y0 = int(ci.output_scanline);
         const int n = int(jpeg_read_scanlines(&ci, band, JDIMENSION(std::min(bandRows, end - y0))));
@@ -987,21 +996,41 @@ bool runRegion(RegionJob& j, const FileBytes& f, const DecodeRequest& req, const
             return false;
         for (int i = 0; i < n; ++i) {
             const uchar* row = band[i] + left;
+            const int y = y0 - stored.top() + i;
             if (grey)
-                placeRow<quint8>(j.upright, row, y0 - stored.top() + i, stored.width(), stored.height(), h.orientation);
+                placeRow<quint8>(s.bits, s.stride, row, y, stored.width(), stored.height(), h.orientation);
             else
-                placeRow<quint32>(j.upright, row, y0 - stored.top() + i, stored.width(), stored.height(), h.orientation);
+                placeRow<quint32>(s.bits, s.stride, row, y, stored.width(), stored.height(), h.orientation);
         }
     }
     return true;
 }
+
+bool decodeRegionBand(const RegionSetup& s, int first, int end)
+{
+    RegionJob job;
+    job.cinfo.err = jpegErrorManager(job.err);
+    bool ok = false;
+    try {
+        ok = runRegion(job, s, first, end);
+    } catch (...) {
+        ok = false;
+    }
+    jpeg_destroy_decompress(&job.cinfo);
+    return ok;
+}
+
+// A part's rows are shared out as a whole picture's are (Bands): every band reads the data
+// of all the rows above it, so a part gains less, but its first view still comes sooner.
+constexpr int kMaxRegionBands = 3;
+constexpr qint64 kRegionPixelsPerBand = 600'000;
 
 } // namespace
 
 bool decodeJpegRegion(const FileBytes& f, QRect rect, const DecodeRequest& req, Decoded& out)
 {
     JpegHeader h;
-    if (!readHeader(f, h) || !sizeAllowed(h.width, h.height))
+    if (!readHeader(f, h) || !sizeAllowed(h.width, h.height) || (h.components != 1 && h.components != 3))
         return false;
     const ImageInfo info = infoOf(h);
     rect &= QRect(0, 0, info.width, info.height);
@@ -1012,19 +1041,60 @@ bool decodeJpegRegion(const FileBytes& f, QRect rect, const DecodeRequest& req, 
     const QPoint a = storedPoint(rect.left(), rect.top(), h.width, h.height, h.orientation);
     const QPoint b = storedPoint(rect.right(), rect.bottom(), h.width, h.height, h.orientation);
     const QRect stored(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-    RegionJob job;
-    job.cinfo.err = jpegErrorManager(job.err);
-    bool ok = false;
-    try {
-        ok = runRegion(job, f, req, h, stored);
-    } catch (...) {
-        ok = false;
-    }
-    jpeg_destroy_decompress(&job.cinfo);
-    job.prefault.finish();
-    if (!ok || job.upright.size() != rect.size())
+
+    const bool turned = h.orientation >= 5;
+    Prefault prefault;
+    QImage upright = newPicture(turned ? stored.height() : stored.width(), turned ? stored.width() : stored.height(),
+                                h.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32, &prefault);
+    if (upright.isNull())
         return false;
-    out.image = std::move(job.upright);
+    std::atomic<bool> cancel{false};
+    const RegionSetup setup{&f, &req, &h, stored, h.components == 1, upright.bits(), upright.bytesPerLine(), &cancel};
+
+    // Bands after the first on threads of their own, as many as the budget (or the cores) spare;
+    // cut at whole iMCU rows (16 covers every sampling), each half the one before.
+    DecodeBudget::Share spare;
+    int bands = int(std::clamp<qint64>(qint64(stored.width()) * stored.height() / kRegionPixelsPerBand, 1, kMaxRegionBands));
+    if (bands > 1 && req.threadBudget) {
+        spare = req.threadBudget->tryThreads(bands - 1);
+        bands = 1 + spare.threads();
+    } else if (bands > 1) {
+        bands = std::min<int>(bands, std::max(1u, std::thread::hardware_concurrency()));
+    }
+    int ends[kMaxRegionBands] = {};
+    {
+        double share = 0.5 / (1.0 - std::ldexp(1.0, -bands)), reached = 0;
+        const int top = stored.top(), rows = stored.height();
+        for (int k = 0; k < bands; ++k, share /= 2) {
+            reached += share;
+            const int end = k + 1 == bands ? top + rows : (top + int(reached * rows)) / 16 * 16;
+            ends[k] = std::clamp(end, k > 0 ? ends[k - 1] : top, top + rows);
+        }
+    }
+    bool ok[kMaxRegionBands] = {};
+    std::thread threads[kMaxRegionBands];
+    for (int k = 1; k < bands; ++k) {
+        try {
+            threads[k] = std::thread([&, k] { ok[k] = decodeRegionBand(setup, ends[k - 1], ends[k]); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the band runs after the first.
+        }
+    }
+    ok[0] = decodeRegionBand(setup, stored.top(), ends[0]);
+    if (!ok[0])
+        cancel.store(true);
+    bool all = ok[0];
+    for (int k = 1; k < bands; ++k) {
+        if (threads[k].joinable())
+            threads[k].join();
+        else if (all)
+            ok[k] = decodeRegionBand(setup, ends[k - 1], ends[k]);
+        all = all && ok[k];
+    }
+    prefault.finish();
+    if (!all || upright.size() != rect.size())
+        return false;
+    out.image = std::move(upright);
     out.info = info;
     return true;
 }

@@ -243,3 +243,26 @@ TEST_F(JpegRegion, APartTakesRoomInTheBudgetAndGivesItBack)
     EXPECT_TRUE(decodeFileRegion(path, QRect(0, 0, 100, 100), {}, &stopped, &error).image.isNull());
     EXPECT_EQ(full.bytesInUse(), 1);
 }
+
+// A part large enough to be shared out in bands of rows (each band's decoder skips to its first
+// row): the bands meet without a seam, upright or turned by the file.
+TEST_F(JpegRegion, APartDecodedInBandsIsTheWholeDecodeCutToIt)
+{
+    const QByteArray plain = encode(noisy(2000, 1500), 2, 2);
+    for (const int orientation : {1, 3, 6}) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const QString path = write(QStringLiteral("big%1.jpg").arg(orientation), withOrientation(plain, orientation));
+        const Decoded whole = decodeFile(path);
+        ASSERT_FALSE(whole.image.isNull());
+        for (const QRect rect : {QRect(0, 0, whole.image.width(), whole.image.height()), QRect(3, 5, 1301, 1203)}) {
+            const Decoded part = decodeFileRegion(path, rect, {}, nullptr);
+            EXPECT_EQ(firstDifference(part.image, whole.image.copy(rect)), "");
+        }
+        // Within a budget that spares no thread, one band does it all, the same.
+        DecodeBudget budget(1LL << 30, 1);
+        DecodeBudget::Share busy = budget.acquire(0, 1);
+        const BudgetedDecode within{budget, 0, {}, nullptr};
+        const QRect rect(0, 0, 1400, 1100);
+        EXPECT_EQ(firstDifference(decodeFileRegion(path, rect, {}, &within).image, whole.image.copy(rect)), "");
+    }
+}

@@ -787,3 +787,44 @@ TEST_F(ZoomViewerTest, OtherTypesTakeTheWholeAtOnce)
     EXPECT_FALSE(v->ZoomImage->isPartial());
     EXPECT_EQ(v->ZoomImage->heldPicture().size(), QSize(2000, 1500));
 }
+
+// A file that goes, or is written over, after the first view was shown and before the whole
+// is decoded: the viewer then zooms the picture the pane holds, with its edits, as a file gone
+// before the opening gives it; it never decodes another picture into the one it shows.
+TEST_F(ZoomViewerTest, AFileGoneOrChangedWhileTheWholeIsOnItsWayGivesThePanesPicture)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> change;
+    } cases[] = {
+        {"deleted", [](const QString& path) { return QFile::remove(path); }},
+        {"replaced", [](const QString& path) { return QFile::remove(path) && pattern(2400, 1800).mirrored(true, true).save(path, "JPG"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QStringLiteral("photo.jpg"), jpegOf(pattern(2400, 1800)));
+        show({path});
+        ASSERT_TRUE(viewEngine()->isReduced());
+        ASSERT_TRUE(viewEngine()->Rotate(1));
+        const QImage whole = viewEngine()->editedFullPicture();
+        const QImage held = viewEngine()->heldPicture();
+        clearDecodeCache();
+        // Not shown: nothing paints, so the whole is decoded only when it is waited for.
+        frmZoomView* v = frmZoomView::instance();
+        v->takePictureOf(*viewEngine());
+        ImageEngine* g = v->ZoomImage;
+        ASSERT_TRUE(g->isPartial());
+        g->setScaleMode(ImageEngine::Pixels);
+        EXPECT_EQ(g->Point(5, 5), colourAt(whole, 5, 5)); // the part came from the file as it was
+        ASSERT_TRUE(c.change(path));
+        g->waitForWhole();
+        EXPECT_FALSE(g->isPartial());
+        EXPECT_EQ(g->heldPicture(), held);
+        EXPECT_EQ(g->ImageWidth(), 1800);
+        EXPECT_EQ(g->ImageHeight(), 2400);
+        EXPECT_EQ(g->ScrollMaxY(), 2400 - g->height());
+        frmZoomView::unload();
+        flushDeletes();
+        EXPECT_EQ(viewEngine()->heldPicture(), held) << "the pane keeps its picture";
+    }
+}

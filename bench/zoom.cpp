@@ -5,7 +5,9 @@
 //       for each file: the main view's own fitted decode of it ("fit", no cache), then the time
 //       from the open command (Ctrl+I's menu item) to the end of the viewer's first paint, on
 //       the first opening after the file was shown and on an opening right after closing again;
-//       medians of N runs (default 5), each run starting from the file freshly shown
+//       medians of N runs (default 5), each run starting from the file freshly shown; beside the
+//       first opening's time, the UI thread's own run time until its first paint (on a busy
+//       machine the wall time also holds the waits for a core)
 //   vv-bench zoom steps [--step-ms N] [--pane W H] FILE...
 //       steps through the files once, one step every N ms (default 500), and prints the
 //       process's peak memory (VmHWM) at the last step
@@ -35,6 +37,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -88,8 +91,18 @@ protected:
     }
 };
 
+// The time this thread has run: on a busy machine, the work the program itself does for the
+// first paint, without the waits for a core.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Opening {
     double firstPaintMs = 0;
+    double firstPaintCpuMs = 0; // the UI thread's own time until then
     double wholeMs = 0; // until the whole picture is held (the same as the first paint when it came at once)
 };
 
@@ -98,9 +111,11 @@ Opening openViewer(vv::Dekora2* w, FirstPaint& filter)
 {
     Opening o;
     QElapsedTimer t;
+    double cpu0 = 0;
     bool paintedOnce = false;
     filter.painted = [&] {
         o.firstPaintMs = double(t.nsecsElapsed()) / 1e6;
+        o.firstPaintCpuMs = threadCpuMs() - cpu0;
         paintedOnce = true;
         // Closed from the event loop once the whole picture is there.
         auto* poll = new QTimer;
@@ -122,6 +137,7 @@ Opening openViewer(vv::Dekora2* w, FirstPaint& filter)
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { vv::frmZoomView::unload(); });
     watchdog.start(20000);
+    cpu0 = threadCpuMs();
     t.start();
     w->menus.action(QStringLiteral("mnuPictureViewer"))->trigger();
     if (!paintedOnce)
@@ -234,10 +250,10 @@ int main(int argc, char** argv)
     small.fill(Qt::gray);
     small.save(before);
 
-    std::printf("file\tsize\tfit ms\tfirst paint ms (open)\twhole ms (open)\tfirst paint ms (again)\n");
+    std::printf("file\tsize\tfit ms\tfirst paint ms (open)\tUI thread cpu ms (open)\twhole ms (open)\tfirst paint ms (again)\n");
     for (const QString& f : files) {
         const vv::ImageInfo info = vv::measureFile(f);
-        std::vector<double> fit, first, whole, again;
+        std::vector<double> fit, first, firstCpu, whole, again;
         for (int r = 0; r < runs; ++r) {
             vv::clearDecodeCache();
             QElapsedTimer t;
@@ -257,13 +273,14 @@ int main(int argc, char** argv)
             pumpFor(300);
             const Opening o = openViewer(w, filter);
             first.push_back(o.firstPaintMs);
+            firstCpu.push_back(o.firstPaintCpuMs);
             whole.push_back(o.wholeMs);
             pumpFor(100);
             again.push_back(openViewer(w, filter).firstPaintMs);
             pumpFor(100);
         }
-        std::printf("%s\t%dx%d\t%.1f\t%.1f\t%.1f\t%.1f\n", qPrintable(QFileInfo(f).fileName()), info.width, info.height,
-                    median(fit), median(first), median(whole), median(again));
+        std::printf("%s\t%dx%d\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\n", qPrintable(QFileInfo(f).fileName()), info.width,
+                    info.height, median(fit), median(first), median(firstCpu), median(whole), median(again));
         std::fflush(stdout);
     }
     std::fflush(stdout);

@@ -15,6 +15,7 @@
 //   vv-bench stats FILE...  the statistics scan and its two reports (vv-bench-stats)
 //   vv-bench page N FILE... one thumbnail-viewer page of N cells (vv-bench-page)
 //   vv-bench convert bmp|jpg [--into DIR] FILE...  batch conversion without its windows (vv-bench-convert)
+//   vv-bench zoom first|steps|open ...  the zoom viewer's first view, and memory (vv-bench-zoom)
 
 #include <QByteArray>
 #include <QFile>
@@ -29,7 +30,7 @@ namespace {
 // Modes that need the widget side of the program: each is an executable of its own beside this one.
 bool isWindowMode(const char* mode)
 {
-    for (const char* m : {"step", "search", "stats", "page", "convert"})
+    for (const char* m : {"step", "search", "stats", "page", "convert", "zoom"})
         if (std::strcmp(mode, m) == 0)
             return true;
     return false;

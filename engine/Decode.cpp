@@ -571,6 +571,46 @@ Decoded decodeFile(const QString& path, const DecodeRequest& request, const Budg
     return decodeWithin(path, request, &within, error);
 }
 
+Decoded decodeFileRegion(const QString& path, QRect rect, const DecodeRequest& request, const BudgetedDecode* within,
+                         QString* error)
+{
+    FileSource file;
+    if (!file.open(path, error) || !file.planDecoding(error))
+        return {};
+    int score = NotMine;
+    if (chooseScored(file.bytes(), &score) != &kJpgCodec || score != Signature || !(file.headerInStart() || file.whole())) {
+        if (error) *error = QStringLiteral("no part of this file can be decoded by itself");
+        return {};
+    }
+    DecodeBudget::Share share;
+    if (within) {
+        // The rows read (the part and an iMCU either side), its upright copy, and the file's bytes.
+        const qint64 pixels = qint64(std::max(0, rect.width()) + 64) * std::max(0, rect.height());
+        share = within->budget.acquire(pixels * 4 * 2 + qint64(file.decodeLimit()), within->threads, within->stopped);
+        if (!share.held()) {
+            if (error) *error = QStringLiteral("stopped");
+            return {};
+        }
+    }
+    if (!file.readRest(error))
+        return {};
+    DecodeRequest withThreads = request;
+    if (within)
+        withThreads.threadBudget = &within->budget; // further bands only on threads it spares
+    Decoded out;
+    bool ok = false;
+    try {
+        ok = decodeJpegRegion(file.bytes(), rect, withThreads, out);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok || out.image.isNull()) {
+        if (error) *error = QStringLiteral("cannot decode a part of this JPG file");
+        return {};
+    }
+    return out;
+}
+
 qint64 decodeCost(const uint8_t* data, size_t size, const QString& suffixHint, const DecodeRequest& request)
 {
     FileBytes bytes;
@@ -595,6 +635,22 @@ bool withFileBytes(const QString& path, std::size_t maxBytes, const std::functio
     if (!file.open(path, &error) || file.size() > maxBytes || !file.readStart(file.size(), &error))
         return false;
     return fn(file.bytes());
+}
+
+Decoded keptDecode(const QString& path, const DecodeRequest& request)
+{
+    const CacheKey key = keyFor(path, request);
+    std::lock_guard lock(g_cacheMutex);
+    return key == g_cacheKey ? g_cacheValue : Decoded();
+}
+
+void forgetKeptDecode(const QImage& picture)
+{
+    std::lock_guard lock(g_cacheMutex);
+    if (!picture.isNull() && g_cacheValue.image.cacheKey() == picture.cacheKey()) {
+        g_cacheKey = {};
+        g_cacheValue = {};
+    }
 }
 
 void clearDecodeCache()

@@ -4,6 +4,7 @@
 #include "DecodeBudget.h"
 #include "ImageTypes.h"
 
+#include <QRect>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,14 @@ struct BudgetedDecode {
 // cache answers takes no room.
 Decoded decodeFile(const QString& path, const DecodeRequest& request, const BudgetedDecode& within,
                    QString* error = nullptr);
+// A part of a picture at its stored size, decoded by itself: `rect` in the pixels of the whole
+// picture as a decode returns it (oriented), the image exactly that part of the whole decode for
+// this request (whose cover is ignored); info is the whole picture's. Null when the file's type
+// cannot decode a part by itself (only sequential full-colour and grey JPEG files can), or when
+// the rect misses the picture. Within a budget, it takes the room of the part and the file's bytes.
+// Nothing is cached.
+Decoded decodeFileRegion(const QString& path, QRect rect, const DecodeRequest& request, const BudgetedDecode* within,
+                         QString* error = nullptr);
 // The room a decode of these bytes takes: its pixels at the largest size the decoder holds them
 // (with a reduction's second picture) and the bytes themselves.
 qint64 decodeCost(const uint8_t* data, size_t size, const QString& suffixHint, const DecodeRequest& request);
@@ -44,6 +53,11 @@ ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHi
 Decoded decodeBytes(const uint8_t* data, size_t size, const QString& suffixHint,
                     const DecodeRequest& request = {}, QString* error = nullptr);
 
+// The kept decode of this file for this request, when it is the one kept; else null (nothing
+// is decoded).
+Decoded keptDecode(const QString& path, const DecodeRequest& request);
+// Forgets the kept decode when it is this very picture (a decode that nobody wanted after all).
+void forgetKeptDecode(const QImage& picture);
 // Forgets the kept decode (tests, and callers that edit a file in place).
 void clearDecodeCache();
 // Forgets the kept decode of one file, under any of its names, and whatever decode of it is under

@@ -4,14 +4,112 @@
 #include "JpegWriter.h"
 #include "PixelOps.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace vv {
+
+// A whole picture decoded on a worker while its first part is shown.
+struct PendingWhole {
+    // What to decode; read by the worker only once it has started.
+    EngineState source;
+    JpegDecodeOptions options;
+    bool started = false;             // (UI thread only)
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    QImage result;                    // the whole picture with its edits
+    ImageEngine* receiver = nullptr;  // told when it is done; cleared when the instance lets go
+    std::atomic<bool> dropped{false}; // nobody wants it any more
+};
+
+namespace {
+
+// The workers that decode whole pictures run detached, so that closing a viewer never waits for
+// one; the program waits for them when its event loop ends, before the objects they use go.
+struct WholeWorkers {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    std::atomic<bool> quitting{false};
+};
+
+WholeWorkers& wholeWorkers()
+{
+    static WholeWorkers* const workers = new WholeWorkers; // never destroyed: workers may outlive statics
+    return *workers;
+}
+
+void waitForWholeWorkers()
+{
+    WholeWorkers& w = wholeWorkers();
+    w.quitting.store(true);
+    programDecodeBudget().wake(); // one waiting for room stops waiting
+    std::unique_lock lock(w.mutex);
+    w.idle.wait(lock, [&] { return w.running == 0; });
+}
+
+void waitAtQuit()
+{
+    static const bool connected = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { waitForWholeWorkers(); });
+        return true;
+    }();
+    (void) connected;
+}
+
+// The whole picture that `source` stands for, decoded again with its edits; what the pane holds
+// when that cannot be had (the file changed or went since).
+QImage decodeWhole(const EngineState& source, const JpegDecodeOptions& options, const std::function<bool()>& stopped)
+{
+    if (!source.fileChanged()) {
+        DecodeRequest request;
+        request.jpeg = options;
+        // The room stays taken until the outcome is settled, the edits replayed included.
+        DecodeBudget::Share room;
+        const Decoded decoded = decodeFile(source.fileName, request, BudgetedDecode{programDecodeBudget(), 1, stopped, &room});
+        if (stopped()) {
+            // Let go while it waited, but given room as it let go (a free budget grants before
+            // it asks): the whole nobody wants is not kept either.
+            forgetKeptDecode(decoded.image);
+            return source.picture;
+        }
+        if (!decoded.image.isNull())
+            return source.edits.apply(decoded.image);
+    }
+    return source.picture;
+}
+
+// The part of the picture before its edits that `rect` of the edited picture (of size `edited`)
+// shows: its corners taken back through the edits' turns and mirror.
+QRect uneditedRect(QRect rect, const EditList& edits, QSize edited)
+{
+    const auto back = [&](QPoint p) {
+        QSize size = edited;
+        for (int k = 0; k < edits.turns(); ++k) { // undone by as many anticlockwise turns
+            p = QPoint(p.y(), size.width() - 1 - p.x());
+            size.transpose();
+        }
+        if (edits.mirrored())
+            p.setX(size.width() - 1 - p.x());
+        return p;
+    };
+    const QPoint a = back(rect.topLeft()), b = back(rect.bottomRight());
+    // (QRect::normalized() would cut a pixel off each side: it takes the corners as exclusive.)
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+} // namespace
 
 ImageEngine::ImageEngine(QWidget* parent)
     : QWidget(parent)
@@ -19,6 +117,11 @@ ImageEngine::ImageEngine(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+ImageEngine::~ImageEngine()
+{
+    dropPending();
 }
 
 namespace {
@@ -73,6 +176,7 @@ QImage EngineState::covering(const JpegDecodeOptions& options, QSize cover) cons
 
 void ImageEngine::clear()
 {
+    dropPending();
     picture_ = QImage();
     info_ = ImageInfo();
     reduced_ = false;
@@ -149,6 +253,7 @@ void ImageEngine::adopt(const QString& path, const Decoded& decoded)
 
 void ImageEngine::adoptKeepingEdits(const Decoded& decoded)
 {
+    settled();
     // A changed file is not given the edits again: the held picture stays.
     if (baked_ || decoded.image.isNull() || picture_.isNull() || fileChanged())
         return;
@@ -157,11 +262,13 @@ void ImageEngine::adoptKeepingEdits(const Decoded& decoded)
 
 EngineState ImageEngine::state() const
 {
+    settled();
     return EngineState{fileName_, picture_, info_, reduced_, baked_, edits_, decodedWith_, loadedFrom_, load_};
 }
 
 void ImageEngine::restore(const EngineState& s)
 {
+    dropPending();
     fileName_ = s.fileName;
     info_ = s.info;
     baked_ = s.baked;
@@ -205,6 +312,7 @@ QImage ImageEngine::editedPicture(QSize cover) const
 
 bool ImageEngine::ensureFullPicture()
 {
+    settled();
     if (picture_.isNull())
         return false;
     if (!reduced_)
@@ -223,6 +331,7 @@ bool ImageEngine::ensureFullPicture()
 
 QImage ImageEngine::Picture() const
 {
+    settled();
     if (thumbnailSize_ > 0)
         return makeThumbnail(picture_, thumbnailSize_, appearance_ == 1);
     return picture_;
@@ -241,6 +350,7 @@ void ImageEngine::setPicture(const QImage& picture)
 
 void ImageEngine::setPicture(const QImage& picture, const ImageInfo& stored)
 {
+    dropPending();
     info_ = picture.isNull() ? ImageInfo() : stored;
     edits_.clear();
     baked_ = false;
@@ -248,6 +358,152 @@ void ImageEngine::setPicture(const QImage& picture, const ImageInfo& stored)
     load_ = ++g_loads;
     loadedFrom_ = FileIdentity();
     setHeld(picture, !picture.isNull() && picture.size() != QSize(stored.width, stored.height));
+}
+
+void ImageEngine::takeWholePictureOf(const ImageEngine& other, QSize firstView)
+{
+    dropPending();
+    const EngineState source = other.state();
+    const JpegDecodeOptions options = other.jpegDecodeOptions();
+    const QRect whole(0, 0, source.info.width, source.info.height);
+    const QRect first = QRect(QPoint(0, 0), firstView) & whole;
+    // Only a pane-size picture of an unchanged file is decoded again: the rest is at hand.
+    DecodeRequest request;
+    request.jpeg = options;
+    if (!source.picture.isNull() && source.reduced && !source.baked && !first.isEmpty() && !first.contains(whole)
+        && !source.fileChanged() && keptDecode(source.fileName, request).image.isNull()) {
+        const BudgetedDecode within{programDecodeBudget(), 0, {}, nullptr}; // this thread is no worker
+        const Decoded part = decodeFileRegion(source.fileName, uneditedRect(first, source.edits, whole.size()), request, &within);
+        const QImage shown = part.image.isNull() ? QImage() : source.edits.apply(part.image);
+        if (shown.size() == first.size() && source.edits.editedSize(QSize(part.info.width, part.info.height)) == whole.size()) {
+            info_ = source.info;
+            edits_.clear();
+            baked_ = false;
+            load_ = ++g_loads; // a picture from elsewhere, as setPicture() takes it
+            loadedFrom_ = FileIdentity();
+            part_ = first;
+            decodeWholeLater(source, options);
+            setHeld(shown, false);
+            return;
+        }
+    }
+    QImage picture = source.fullPicture(options);
+    if (picture.isNull())
+        picture = source.picture; // its file can no longer be decoded: what the pane holds
+    setPicture(picture, source.info);
+}
+
+void ImageEngine::decodeWholeLater(const EngineState& source, const JpegDecodeOptions& options)
+{
+    auto job = std::make_shared<PendingWhole>();
+    job->receiver = this;
+    job->source = source;
+    job->options = options;
+    pending_ = job;
+}
+
+void ImageEngine::startDecodingWhole()
+{
+    if (!pending_ || pending_->started)
+        return;
+    const std::shared_ptr<PendingWhole> job = pending_;
+    job->started = true;
+    waitAtQuit();
+    WholeWorkers& workers = wholeWorkers();
+    {
+        std::lock_guard lock(workers.mutex);
+        ++workers.running;
+    }
+    const auto work = [job] {
+        WholeWorkers& w = wholeWorkers();
+        const auto stopped = [job, &w] { return job->dropped.load() || w.quitting.load(); };
+        QImage whole = stopped() ? job->source.picture : decodeWhole(job->source, job->options, stopped);
+        job->source = EngineState(); // the pane's picture is not kept alive by the job
+        {
+            std::lock_guard lock(job->mutex);
+            job->result = std::move(whole);
+            job->finished = true;
+            if (ImageEngine* receiver = job->receiver)
+                QMetaObject::invokeMethod(receiver, [receiver] { receiver->wholeArrived(); }, Qt::QueuedConnection);
+        }
+        job->done.notify_all();
+        std::lock_guard lock(w.mutex);
+        if (--w.running == 0)
+            w.idle.notify_all();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: the whole picture is decoded here and now
+    }
+}
+
+void ImageEngine::wholeArrived()
+{
+    if (!pending_)
+        return;
+    bool finished = false;
+    {
+        std::lock_guard lock(pending_->mutex);
+        finished = pending_->finished;
+    }
+    if (finished) // else it is another job's news: this one is still on its way
+        waitForWhole();
+}
+
+void ImageEngine::waitForWhole()
+{
+    if (!pending_)
+        return;
+    startDecodingWhole();
+    const std::shared_ptr<PendingWhole> job = pending_;
+    QImage whole;
+    {
+        std::unique_lock lock(job->mutex);
+        job->done.wait(lock, [&] { return job->finished; });
+        whole = std::move(job->result);
+        job->receiver = nullptr;
+    }
+    takeWhole(whole);
+}
+
+void ImageEngine::takeWhole(const QImage& whole)
+{
+    pending_.reset();
+    part_ = QRect();
+    picture_ = whole;
+    reduced_ = !whole.isNull() && whole.size() != QSize(info_.width, info_.height);
+    if (whole.isNull())
+        info_ = ImageInfo();
+    clampScroll();
+    update();
+}
+
+void ImageEngine::settled() const
+{
+    if (pending_)
+        const_cast<ImageEngine*>(this)->waitForWhole(); // the picture handed out is the whole
+}
+
+void ImageEngine::dropPending()
+{
+    if (!pending_)
+        return;
+    {
+        std::lock_guard lock(pending_->mutex);
+        pending_->receiver = nullptr;
+        pending_->dropped.store(true);
+    }
+    programDecodeBudget().wake(); // should it wait for room, it stops waiting
+    pending_.reset();
+    part_ = QRect();
+}
+
+QRect ImageEngine::heldPart() const
+{
+    if (pending_)
+        return part_;
+    return picture_.isNull() ? QRect() : QRect(0, 0, info_.width, info_.height);
 }
 
 bool ImageEngine::setZoom(double zoom)
@@ -259,6 +515,8 @@ bool ImageEngine::setZoom(double zoom)
         if (w > kMaxSide || h > kMaxSide)
             return false;
     }
+    if (pending_ && zoom != 1.0)
+        waitForWhole(); // the part held is only ever shown at 100 %
     zoom_ = zoom;
     clampScroll();
     fitToPicture();
@@ -280,13 +538,29 @@ int ImageEngine::ScrollMaxY() const
 void ImageEngine::setScrollX(int x)
 {
     scrollX_ = std::clamp(x, 0, ScrollMaxX());
+    waitForViewIfMissing();
     update();
 }
 
 void ImageEngine::setScrollY(int y)
 {
     scrollY_ = std::clamp(y, 0, ScrollMaxY());
+    waitForViewIfMissing();
     update();
+}
+
+QRect ImageEngine::viewInPicture() const
+{
+    const ZoomMapping map = zoomMapping();
+    return QRect(QPoint(scrollX_, scrollY_), size()) & QRect(QPoint(0, 0), map.shown);
+}
+
+void ImageEngine::waitForViewIfMissing()
+{
+    // A scroll that brings in what the part held lacks waits for the whole picture.
+    const QRect view = viewInPicture();
+    if (pending_ && !view.isEmpty() && !(zoom_ == 1.0 && part_.contains(view)))
+        waitForWhole();
 }
 
 void ImageEngine::clampScroll()
@@ -305,7 +579,14 @@ quint32 ImageEngine::Point(double x, double y) const
     const double sx = x / unitsPerPixel() + scrollX_, sy = y / unitsPerPixel() + scrollY_;
     if (sx < 0 || sy < 0 || sx >= map.shown.width() || sy >= map.shown.height())
         return 0;
-    return colourRef(picture_, heldIndex(sx, map.srcPerShownX), heldIndex(sy, map.srcPerShownY));
+    const int hx = heldIndex(sx, map.srcPerShownX), hy = heldIndex(sy, map.srcPerShownY);
+    if (pending_) {
+        if (part_.contains(hx, hy))
+            return colourRef(picture_, hx - part_.left(), hy - part_.top());
+        settled(); // a pixel not there yet is read once it is
+        return Point(x, y);
+    }
+    return colourRef(picture_, hx, hy);
 }
 
 ZoomMapping ImageEngine::zoomMapping() const
@@ -314,8 +595,10 @@ ZoomMapping ImageEngine::zoomMapping() const
     if (picture_.isNull() || info_.width <= 0 || info_.height <= 0)
         return map;
     map.shown = QSize(int(std::lround(info_.width * zoom_)), int(std::lround(info_.height * zoom_)));
-    map.srcPerShownX = picture_.width() / (info_.width * zoom_);
-    map.srcPerShownY = picture_.height() / (info_.height * zoom_);
+    // A part held stands in the whole at the stored size.
+    const QSize held = pending_ ? QSize(info_.width, info_.height) : picture_.size();
+    map.srcPerShownX = held.width() / (info_.width * zoom_);
+    map.srcPerShownY = held.height() / (info_.height * zoom_);
     return map;
 }
 
@@ -344,6 +627,7 @@ void ImageEngine::fitToPicture()
 bool ImageEngine::PaintPicture(const QImage& source, double x1, double y1, double w1, double h1,
                                double x2, double y2, double w2, double h2)
 {
+    settled();
     if (source.isNull() || picture_.isNull())
         return false;
     const double u = unitsPerPixel();
@@ -391,6 +675,7 @@ bool ImageEngine::PaintPicture(const QImage& source, double x1, double y1, doubl
 
 bool ImageEngine::Rotate(int direction)
 {
+    settled();
     if (picture_.isNull())
         return false;
     const bool clockwise = direction == 1;
@@ -420,6 +705,7 @@ bool ImageEngine::ColorBalance(int red, int green, int blue)
 
 bool ImageEngine::adjustColours(const ColourTable& table)
 {
+    settled();
     if (picture_.isNull())
         return false;
     if (table.isIdentity())
@@ -453,6 +739,19 @@ void ImageEngine::paintEvent(QPaintEvent* e)
     p.fillRect(e->rect(), palette().window());
     if (picture_.isNull())
         return;
+    if (pending_) {
+        // The part held is drawn as it is (at 100 % one held pixel is one shown pixel); a paint
+        // that reaches past it waits for the whole picture.
+        const QPoint scroll(scrollX_, scrollY_);
+        const QRect wanted = e->rect().translated(scroll) & QRect(QPoint(0, 0), zoomMapping().shown);
+        if (wanted.isEmpty() || (zoom_ == 1.0 && part_.contains(wanted))) {
+            p.drawImage(part_.topLeft() - scroll, picture_);
+            // The whole is decoded once the part is on the screen, not in the way of its paint.
+            startDecodingWhole();
+            return;
+        }
+        waitForWhole();
+    }
     // Only the part in view is made, tile by tile; the zoomed picture is never held whole.
     tiles_.draw(p, picture_, zoomMapping(), QPoint(scrollX_, scrollY_), e->rect());
 }
@@ -461,6 +760,7 @@ void ImageEngine::resizeEvent(QResizeEvent*)
 {
     clampScroll();
 }
+
 
 int legacyShiftMask(Qt::KeyboardModifiers m)
 {

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 
 namespace vv {
 
@@ -39,12 +40,15 @@ struct EngineState {
     QImage covering(const JpegDecodeOptions& options, QSize cover) const;
 };
 
+struct PendingWhole;
+
 class ImageEngine : public QWidget {
     Q_OBJECT
 public:
     enum ScaleModes { Twips = 1, Pixels = 3 };
 
     explicit ImageEngine(QWidget* parent = nullptr);
+    ~ImageEngine() override;
 
     // Setting a path loads it before returning, replacing the picture and its edits; "" empties;
     // setting the same path again reloads the file. Returns false when the file cannot be read
@@ -57,7 +61,11 @@ public:
     // full picture with them. An invalid size means: always full size.
     void setDecodeHint(QSize cover) { hint_ = cover; }
     QSize decodeHint() const { return hint_; }
-    bool isReduced() const { return reduced_; }
+    bool isReduced() const
+    {
+        settled();
+        return reduced_;
+    }
     // Makes the held picture full size (the file decoded again, the edits replayed); false when
     // it cannot be had, and when the file changed since its load (the pane-size picture is then
     // all there is of it).
@@ -93,12 +101,29 @@ public:
     // The held, edited picture, or its thumbnail while ThumbnailSize is not 0.
     QImage Picture() const;
     // The held picture, possibly reduced, without thumbnailing (the main view draws from it).
-    const QImage& heldPicture() const { return picture_; }
+    const QImage& heldPicture() const
+    {
+        settled();
+        return picture_;
+    }
     // Replaces the held picture (the zoom viewer shows the main view's picture this way). With
     // `stored`, the picture stands for one of that size and depth (a pane-size decode shown as
     // the whole: zoom 1 is the stored size).
     void setPicture(const QImage& picture);
     void setPicture(const QImage& picture, const ImageInfo& stored);
+    // Takes another instance's whole picture with its edits, as editedFullPicture() gives it
+    // (the zoom viewer shows the main view's picture this way). Where that means decoding the
+    // file again and the file's type can decode a part by itself, the part `firstView` shows
+    // from the top-left corner (in the whole picture's pixels) is decoded first and held, and
+    // the whole is decoded on a worker meanwhile. Until it arrives, nothing draws, reports or
+    // hands out a pixel outside the part: whatever needs one waits for the whole.
+    void takeWholePictureOf(const ImageEngine& other, QSize firstView);
+    // Only a part of the picture is held yet (takeWholePictureOf).
+    bool isPartial() const { return pending_ != nullptr; }
+    // The part held, in the whole picture's pixels (the whole picture when it is all there).
+    QRect heldPart() const;
+    // Waits until the whole picture is held.
+    void waitForWhole();
 
     int ImageWidth() const { return info_.width; }
     int ImageHeight() const { return info_.height; }
@@ -194,7 +219,17 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void wholeArrived();
     void clear();
+    // Lets a picture still being decoded go (a new picture replaces the part held).
+    void dropPending();
+    // The whole picture for what a const member is about to hand out or read.
+    void settled() const;
+    void takeWhole(const QImage& whole);
+    // The whole picture is to be decoded on a worker, which starts once the part held has been
+    // painted (or when something waits for the whole).
+    void decodeWholeLater(const EngineState& source, const JpegDecodeOptions& options);
+    void startDecodingWhole();
     // A new load of `path` begins: its number and the file as it is now.
     void beginLoad(const QString& path);
     void setHeld(const QImage& picture, bool reduced);
@@ -202,6 +237,10 @@ private:
     double unitsPerPixel() const { return scaleMode_ == Twips ? 15.0 : 1.0; }
     void clampScroll();
     void fitToPicture();
+    // The shown picture's part that the view covers, and a wait for the whole when the part
+    // held lacks some of it.
+    QRect viewInPicture() const;
+    void waitForViewIfMissing();
 
     QString fileName_;
     QImage picture_;
@@ -225,6 +264,9 @@ private:
     JpegSaveOptions save_;
     QString lastError_;
     ZoomTiles tiles_; // empty until the instance is painted
+    // While a picture arrives in two steps: the worker's job, and where the part held lies.
+    std::shared_ptr<PendingWhole> pending_;
+    QRect part_;
 };
 
 // Maps a key of the toolkit to the key code the program's handlers expect.

@@ -74,6 +74,10 @@ public:
     // An odd number of quarter turns: width and height trade places.
     bool swapsSides() const { return turns_ % 2 == 1; }
     QSize editedSize(QSize size) const { return swapsSides() ? size.transposed() : size; }
+    // The symmetry the edits make, as apply() makes it: a left-right mirror first when mirrored(),
+    // then turns() quarter turns clockwise.
+    bool mirrored() const { return mirrored_; }
+    int turns() const { return turns_; }
     // The picture with every edit replayed.
     QImage apply(const QImage& picture) const;
     bool operator==(const EditList& o) const { return ops_ == o.ops_; }

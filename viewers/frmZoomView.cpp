@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace vv {
 
@@ -155,10 +157,16 @@ void frmZoomView::Form_Load()
 
 void frmZoomView::takePictureOf(const ImageEngine& view)
 {
-    QImage picture = view.editedFullPicture();
-    if (picture.isNull())
-        picture = view.heldPicture(); // its file can no longer be decoded: what the pane holds
-    ZoomImage->setPicture(picture, view.info());
+    // The viewer opens at 100 % on the top-left corner, maximised: the picture's place is the
+    // screen's free area below the menus and the toolbar and above the status bar (a frame only
+    // makes it smaller). That corner, with room for a few arrow-key steps, is decoded first, the
+    // rest meanwhile.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize free = s ? s->availableGeometry().size() : QSize(1920, 1080);
+    const int chrome = menuBar()->sizeHint().height() + (tlbZoom->isVisibleTo(this) ? tlbZoom->sizeHint().height() : 0)
+                       + StatusBar1->sizeHint().height();
+    const QSize firstView(free.width(), std::max(1, free.height() - chrome));
+    ZoomImage->takeWholePictureOf(view, firstView + QSize(kFirstViewMargin, kFirstViewMargin));
 }
 
 void frmZoomView::showModal()

@@ -28,8 +28,12 @@ public:
 
     // ZoomImage takes the main view's picture: the whole picture with its edits, or, when its
     // file has gone or changed since it was loaded, the picture the view holds as it is. Either
-    // way it stands for a picture of the stored size (zoom 1 shows that size).
+    // way it stands for a picture of the stored size (zoom 1 shows that size). Where the file is
+    // decoded again, the first view comes first and the rest follows (ImageEngine::takeWholePictureOf).
     void takePictureOf(const ImageEngine& view);
+    // How far past the picture's place on the screen the first part decoded reaches: scrolls
+    // that short show at once.
+    static constexpr int kFirstViewMargin = 120;
     // Shows the window modally; returns when it has been closed.
     void showModal();
 

@@ -56,6 +56,12 @@ std::size_t bmpReadBound(const FileBytes& start);
 std::size_t pnmReadBound(const FileBytes& start);   // MagickCodecs.cpp
 std::size_t pcxReadBound(const FileBytes& start);
 
+// A part of a JPEG picture at its stored size: `rect` in the pixels of the picture as it stands
+// upright (its EXIF orientation applied), the picture cut to exactly that part (out.info is the
+// whole picture's). False when the file cannot be decoded in parts as the whole would be (it
+// then takes a whole decode). (JpegCodec.cpp)
+bool decodeJpegRegion(const FileBytes& f, QRect rect, const DecodeRequest& req, Decoded& out);
+
 // Remembers argv0 for GraphicsMagick, which starts on its first use (MagickCodecs.cpp).
 void initialiseMagick(const char* argv0);
 

@@ -850,7 +850,254 @@ bool decodeJpeg(const FileBytes& f, const DecodeRequest& req, Decoded& out)
     return true;
 }
 
+// The stored picture's pixel that the oriented picture shows at (x, y): oriented() read
+// backwards. w and h are the stored sides.
+QPoint storedPoint(int x, int y, int w, int h, int orientation)
+{
+    switch (orientation) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, h - 1 - x};
+    case 7: return {w - 1 - y, h - 1 - x};
+    case 8: return {w - 1 - y, x};
+    default: return {x, y};
+    }
+}
+
+// Where the stored pixel (x, y) of a part of w x h lands in that part turned upright: oriented()
+// read forwards, on the part alone.
+inline void uprightPlace(int orientation, int x, int y, int w, int h, int& ox, int& oy)
+{
+    switch (orientation) {
+    case 2: ox = w - 1 - x; oy = y; break;
+    case 3: ox = w - 1 - x; oy = h - 1 - y; break;
+    case 4: ox = x; oy = h - 1 - y; break;
+    case 5: ox = y; oy = x; break;
+    case 6: ox = h - 1 - y; oy = x; break;
+    case 7: ox = h - 1 - y; oy = w - 1 - x; break;
+    case 8: ox = y; oy = w - 1 - x; break;
+    default: ox = x; oy = y; break;
+    }
+}
+
+// Puts row y of a stored part (its w pixels at `src`) where it lands in the upright part, whose
+// rows start at `bits`, `stride` bytes apart.
+template <typename Pixel>
+void placeRow(uchar* bits, qsizetype stride, const uchar* src, int y, int w, int h, int orientation)
+{
+    const auto* from = reinterpret_cast<const Pixel*>(src);
+    if (orientation <= 4) {
+        int ox = 0, oy = 0;
+        uprightPlace(orientation, 0, y, w, h, ox, oy);
+        auto* to = reinterpret_cast<Pixel*>(bits + oy * stride);
+        if (orientation == 1 || orientation == 4)
+            std::memcpy(to, from, std::size_t(w) * sizeof(Pixel));
+        else
+            std::reverse_copy(from, from + w, to);
+        return;
+    }
+    // A turned part: the row becomes a column.
+    for (int x = 0; x < w; ++x) {
+        int ox = 0, oy = 0;
+        uprightPlace(orientation, x, y, w, h, ox, oy);
+        reinterpret_cast<Pixel*>(bits + oy * stride)[ox] = from[x];
+    }
+}
+
+// What every band of a part is decoded with.
+struct RegionSetup {
+    const FileBytes* file = nullptr;
+    const DecodeRequest* request = nullptr;
+    const JpegHeader* header = nullptr;
+    QRect stored;                       // the part in the stored picture
+    bool grey = false;                  // the upright part is Grayscale8, else RGB32
+    uchar* bits = nullptr;              // its pixels (taken once: the bands share the picture)
+    qsizetype stride = 0;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct RegionJob {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager err{};
+    Progress progress;
+};
+
+// A band of rows read at once, kept by each thread for its next part: fresh memory costs a
+// page fault a page, and on a virtual machine more than the rows' decoding.
+thread_local std::vector<JSAMPLE> t_regionBand;
+
+// Decodes the stored rows [first, end) of the part, each as wide as the crop that holds the
+// wanted columns and one iMCU more on either side (a crop's own edges may be upsampled as
+// picture edges, so they are left out), a band of rows at a time, and places the wanted
+// columns in the upright part. False where a part cannot be decoded by itself as the whole
+// would decode it: quantised, CMYK, progressive and arithmetic-coded files take the whole decode.
+// Only trivially destructible locals: a longjmp from the error manager lands in this frame.
+bool runRegion(RegionJob& j, const RegionSetup& s, int first, int end)
+{
+    jpeg_decompress_struct& ci = j.cinfo;
+    const JpegHeader& h = *s.header;
+    const QRect stored = s.stored;
+    if (setjmp(j.err.jump))
+        return false;
+    jpeg_create_decompress(&ci);
+    j.progress.pub.progress_monitor = limitScans;
+    j.progress.cancel = s.cancel;
+    ci.progress = &j.progress.pub;
+    jpeg_mem_src(&ci, s.file->data, static_cast<unsigned long>(usableLength(*s.file)));
+    if (jpeg_read_header(&ci, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (int(ci.image_width) != h.width || int(ci.image_height) != h.height)
+        return false;
+    const bool grey = ci.jpeg_color_space == JCS_GRAYSCALE && ci.num_components == 1;
+    const bool colour = (ci.jpeg_color_space == JCS_YCbCr || ci.jpeg_color_space == JCS_RGB) && ci.num_components == 3;
+    const JpegDecodeOptions& options = s.request->jpeg;
+    const bool quantize = options.ditherMode == 1 || (options.ditherMode == 2 && !grey);
+    if ((!grey && !colour) || quantize || ci.arith_code || jpeg_has_multiple_scans(&ci))
+        return false;
+    if (grey != s.grey)
+        return false;
+    ci.do_fancy_upsampling = options.fancyUpsampling ? TRUE : FALSE;
+    ci.dct_method = dctMethod(options.dctMethod);
+    ci.out_color_space = grey ? JCS_GRAYSCALE : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_start_decompress(&ci);
+    const int depth = grey ? 1 : 4;
+    if (int(ci.output_width) != h.width || int(ci.output_height) != h.height || ci.output_components != depth)
+        return false;
+
+    const int unit = ci.max_h_samp_factor * ci.min_DCT_scaled_size; // an iMCU's width
+    const int from = std::max(0, stored.left() - unit);
+    const int to = std::min(h.width, stored.left() + stored.width() + unit);
+    JDIMENSION xoffset = JDIMENSION(from), width = JDIMENSION(to - from);
+    if (width < ci.output_width)
+        jpeg_crop_scanline(&ci, &xoffset, &width);
+    if (int(xoffset) > stored.left() || int(xoffset + width) < stored.left() + stored.width())
+        return false;
+    const std::size_t left = std::size_t(stored.left() - int(xoffset)) * std::size_t(depth);
+
+    // A whole iMCU row at a time at most; jpeglib hands out no more in one call.
+    const int bandRows = ci.max_v_samp_factor * ci.min_DCT_scaled_size;
+    const std::size_t rowBytes = std::size_t(ci.output_width) * std::size_t(depth);
+    if (bandRows < 1 || bandRows > 32)
+        return false;
+    if (t_regionBand.size() < rowBytes * std::size_t(bandRows))
+        t_regionBand.resize(rowBytes * std::size_t(bandRows));
+    JSAMPROW band[32];
+    for (int i = 0; i < bandRows; ++i)
+        band[i] = t_regionBand.data() + std::size_t(i) * rowBytes;
+
+    if (first > 0 && jpeg_skip_scanlines(&ci, JDIMENSION(first)) != JDIMENSION(first))
+        return false;
+    while (int(ci.output_scanline) < end) {
+        const int y0 = int(ci.output_scanline);
+        const int n = int(jpeg_read_scanlines(&ci, band, JDIMENSION(std::min(bandRows, end - y0))));
+        if (n == 0)
+            return false;
+        for (int i = 0; i < n; ++i) {
+            const uchar* row = band[i] + left;
+            const int y = y0 - stored.top() + i;
+            if (grey)
+                placeRow<quint8>(s.bits, s.stride, row, y, stored.width(), stored.height(), h.orientation);
+            else
+                placeRow<quint32>(s.bits, s.stride, row, y, stored.width(), stored.height(), h.orientation);
+        }
+    }
+    return true;
+}
+
+bool decodeRegionBand(const RegionSetup& s, int first, int end)
+{
+    RegionJob job;
+    job.cinfo.err = jpegErrorManager(job.err);
+    bool ok = false;
+    try {
+        ok = runRegion(job, s, first, end);
+    } catch (...) {
+        ok = false;
+    }
+    jpeg_destroy_decompress(&job.cinfo);
+    return ok;
+}
+
+// A part's rows are shared out as a whole picture's are (Bands): every band reads the data
+// of all the rows above it, so a part gains less, but its first view still comes sooner.
+constexpr int kMaxRegionBands = 3;
+constexpr qint64 kRegionPixelsPerBand = 600'000;
+
 } // namespace
+
+bool decodeJpegRegion(const FileBytes& f, QRect rect, const DecodeRequest& req, Decoded& out)
+{
+    JpegHeader h;
+    if (!readHeader(f, h) || !sizeAllowed(h.width, h.height) || (h.components != 1 && h.components != 3))
+        return false;
+    const ImageInfo info = infoOf(h);
+    rect &= QRect(0, 0, info.width, info.height);
+    if (rect.isEmpty())
+        return false;
+    // The same part of the stored picture: the bounds of its corners taken back through the
+    // orientation. (QRect::normalized() would cut a pixel off each side: it takes the corners as exclusive.)
+    const QPoint a = storedPoint(rect.left(), rect.top(), h.width, h.height, h.orientation);
+    const QPoint b = storedPoint(rect.right(), rect.bottom(), h.width, h.height, h.orientation);
+    const QRect stored(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+
+    const bool turned = h.orientation >= 5;
+    Prefault prefault;
+    QImage upright = newPicture(turned ? stored.height() : stored.width(), turned ? stored.width() : stored.height(),
+                                h.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32, &prefault);
+    if (upright.isNull())
+        return false;
+    std::atomic<bool> cancel{false};
+    const RegionSetup setup{&f, &req, &h, stored, h.components == 1, upright.bits(), upright.bytesPerLine(), &cancel};
+
+    // Bands after the first on threads of their own, as many as the budget (or the cores) spare;
+    // cut at whole iMCU rows (16 covers every sampling), each half the one before.
+    DecodeBudget::Share spare;
+    int bands = int(std::clamp<qint64>(qint64(stored.width()) * stored.height() / kRegionPixelsPerBand, 1, kMaxRegionBands));
+    if (bands > 1 && req.threadBudget) {
+        spare = req.threadBudget->tryThreads(bands - 1);
+        bands = 1 + spare.threads();
+    } else if (bands > 1) {
+        bands = std::min<int>(bands, std::max(1u, std::thread::hardware_concurrency()));
+    }
+    int ends[kMaxRegionBands] = {};
+    {
+        double share = 0.5 / (1.0 - std::ldexp(1.0, -bands)), reached = 0;
+        const int top = stored.top(), rows = stored.height();
+        for (int k = 0; k < bands; ++k, share /= 2) {
+            reached += share;
+            const int end = k + 1 == bands ? top + rows : (top + int(reached * rows)) / 16 * 16;
+            ends[k] = std::clamp(end, k > 0 ? ends[k - 1] : top, top + rows);
+        }
+    }
+    bool ok[kMaxRegionBands] = {};
+    std::thread threads[kMaxRegionBands];
+    for (int k = 1; k < bands; ++k) {
+        try {
+            threads[k] = std::thread([&, k] { ok[k] = decodeRegionBand(setup, ends[k - 1], ends[k]); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the band runs after the first.
+        }
+    }
+    ok[0] = decodeRegionBand(setup, stored.top(), ends[0]);
+    if (!ok[0])
+        cancel.store(true);
+    bool all = ok[0];
+    for (int k = 1; k < bands; ++k) {
+        if (threads[k].joinable())
+            threads[k].join();
+        else if (all)
+            ok[k] = decodeRegionBand(setup, ends[k - 1], ends[k]);
+        all = all && ok[k];
+    }
+    prefault.finish();
+    if (!all || upright.size() != rect.size())
+        return false;
+    out.image = std::move(upright);
+    out.info = info;
+    return true;
+}
 
 const Codec kJpgCodec = {"JPG", sniffJpeg, measureJpeg, decodeJpeg};
 const CodecHeader kJpgHeader = {"JPG", sniffJpeg, measureJpeg};

@@ -3,6 +3,7 @@
 #include "PixelOps.h"
 #include "Fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 
@@ -361,5 +362,97 @@ TEST_F(EngineTest, AFileChangedOnDiskIsNotGivenTheEditsAgain)
         ASSERT_TRUE(view.SaveJpeg(out)) << c.name;
         EXPECT_EQ(QImage(out).size(), held.size()) << c.name;
         EXPECT_EQ(view.ImageWidth(), 1000) << c.name << ": the stored size stays";
+    }
+}
+
+namespace {
+
+// An EXIF block with the orientation alone, right after SOI.
+QByteArray withOrientation(const QByteArray& jpeg, int orientation)
+{
+    QByteArray exif("Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+// Noise over a gradient: a part one pixel off, or taken from the wrong corner, shows.
+QImage noisyPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, qRgb((x * 255 / w + int(seed >> 26)) & 255, (y * 255 / h + int(seed >> 20 & 63)) & 255,
+                                    int(seed >> 8 & 255)));
+        }
+    return img;
+}
+
+} // namespace
+
+// The part another instance's picture opens on is the top-left corner of its whole picture as
+// the view shows it: through each EXIF orientation and each of the view's turns and flips, the
+// part held is exactly the whole decode's corner, and the whole that follows is the whole.
+TEST_F(EngineTest, TheFirstPartIsTheCornerOfTheWholeThroughOrientationAndEdits)
+{
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(noisyPicture(331, 213).save(&buffer, "JPG", 92)); // neither side whole blocks
+    }
+    const auto mirror = [](ImageEngine& e, bool across) {
+        const double w = e.ScaleWidth(), h = e.ScaleHeight();
+        return across ? e.PaintPicture(e.Picture(), w - 1, 0, -w, h, 0, 0, w, h)
+                      : e.PaintPicture(e.Picture(), 0, h - 1, w, -h, 0, 0, w, h);
+    };
+    const struct {
+        const char* name;
+        std::function<bool(ImageEngine&)> edit;
+    } edits[] = {
+        {"no edit", [](ImageEngine&) { return true; }},
+        {"turned right", [](ImageEngine& e) { return e.Rotate(1); }},
+        {"turned left", [](ImageEngine& e) { return e.Rotate(0); }},
+        {"turned twice", [](ImageEngine& e) { return e.Rotate(1) && e.Rotate(1); }},
+        {"flipped across", [&](ImageEngine& e) { return mirror(e, true); }},
+        {"flipped upside down", [&](ImageEngine& e) { return mirror(e, false); }},
+        {"flipped, turned right, brighter", [&](ImageEngine& e) { return mirror(e, true) && e.Rotate(1) && e.Brightness(30); }},
+    };
+    const QSize first(90, 70);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString path = dir.filePath(QStringLiteral("o%1.jpg").arg(orientation));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.write(withOrientation(plain, orientation)) > 0);
+        }
+        for (const auto& e : edits) {
+            SCOPED_TRACE(QStringLiteral("orientation %1, %2").arg(orientation).arg(QLatin1String(e.name)).toStdString());
+            clearDecodeCache();
+            ImageEngine view;
+            view.setDecodeHint(QSize(60, 60));
+            ASSERT_TRUE(view.setFileName(path));
+            ASSERT_TRUE(view.isReduced());
+            ASSERT_TRUE(e.edit(view));
+            const QImage whole = view.editedFullPicture();
+            ASSERT_EQ(whole.size(), QSize(view.ImageWidth(), view.ImageHeight()));
+            clearDecodeCache(); // decoded again, not taken from the decode just made
+
+            ImageEngine zoom;
+            zoom.takeWholePictureOf(view, first);
+            ASSERT_TRUE(zoom.isPartial());
+            ASSERT_EQ(zoom.heldPart(), QRect(QPoint(0, 0), first));
+            EXPECT_EQ(QSize(zoom.ImageWidth(), zoom.ImageHeight()), whole.size());
+            zoom.resize(first);
+            EXPECT_EQ(zoom.grab().toImage().convertToFormat(QImage::Format_RGB32), whole.copy(QRect(QPoint(0, 0), first)));
+            zoom.waitForWhole();
+            EXPECT_FALSE(zoom.isPartial());
+            EXPECT_EQ(zoom.heldPicture(), whole);
+        }
     }
 }

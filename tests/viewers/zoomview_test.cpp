@@ -2,6 +2,8 @@
 
 #include "Fixtures.h"
 
+#include "Decode.h"
+#include "DecodeBudget.h"
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "PanelBar.h"
@@ -13,6 +15,7 @@
 #include "frmZoomView.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -21,6 +24,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace vv;
 using namespace vv::zoomview;
@@ -571,4 +577,254 @@ TEST_F(ZoomViewerTest, ZoomDownAnimationStepsInHundredthsToAbout100)
     v->cmdZoomDown_Click();
     EXPECT_EQ(steps, 0);
     EXPECT_DOUBLE_EQ(v->ZoomImage->Zoom(), 0.5);
+}
+
+namespace {
+
+// An EXIF block with the orientation alone, right after SOI.
+QByteArray withOrientation(const QByteArray& jpeg, int orientation)
+{
+    QByteArray exif("Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
+QByteArray jpegOf(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+// Holds all of the program's decoding budget but room for a part of `path`: the whole waits
+// until the share is released.
+struct BudgetHeld {
+    DecodeBudget::Share share;
+    explicit BudgetHeld(const QString& path)
+    {
+        const QByteArray bytes = vvtest::fileBytes(path);
+        const qint64 whole = decodeCost(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), QStringLiteral("jpg"), {});
+        share = programDecodeBudget().acquire(programDecodeBudget().totalBytes() - (whole - (4 << 20)));
+    }
+    // Releases the share from another thread after a while (the test's own thread waits meanwhile).
+    static std::thread releasedLater(std::unique_ptr<BudgetHeld> held, int ms)
+    {
+        return std::thread([held = std::move(held), ms]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            held.reset();
+        });
+    }
+};
+
+bool sameRgb(const QImage& a, const QImage& b)
+{
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// &H00BBGGRR, as the read-out gives it.
+quint32 colourAt(const QImage& img, int x, int y)
+{
+    const QRgb c = img.pixel(x, y);
+    return quint32(qRed(c)) | quint32(qGreen(c)) << 8 | quint32(qBlue(c)) << 16;
+}
+
+} // namespace
+
+// A photo the view holds at pane size opens on its first view at once, decoded by itself, and
+// the whole follows from a worker. The first view is the whole picture's top-left corner through
+// the file's orientation and the view's edits; the read-out inside it answers at once; a scroll
+// past it waits for the whole, and then shows the whole's pixels.
+TEST_F(ZoomViewerTest, TheFirstViewComesFirstAndTheRestWhenItIsThere)
+{
+    const QByteArray plain = jpegOf(pattern(2400, 1800)); // larger than the offscreen screen and its margin
+    const auto flip = [](ImageEngine* e) {
+        const double w = e->ScaleWidth(), h = e->ScaleHeight();
+        ASSERT_TRUE(e->PaintPicture(e->heldPicture(), w, 0, -w, h, 0, 0, w, h));
+    };
+    const struct {
+        int orientation;
+        std::function<void(ImageEngine*)> edit;
+        const char* name;
+    } cases[] = {
+        {1, [](ImageEngine*) {}, "upright"},
+        {6, [](ImageEngine*) {}, "turned by its EXIF block"},
+        {1, [](ImageEngine* e) { e->Rotate(1); }, "turned in the view"},
+        {8, [&](ImageEngine* e) { flip(e); e->Rotate(0); e->Brightness(20); }, "EXIF, flipped, turned and brighter"},
+        {3, [&](ImageEngine* e) { e->Rotate(1); e->Rotate(1); }, "upside down, turned back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QStringLiteral("photo%1.jpg").arg(c.orientation), withOrientation(plain, c.orientation));
+        show({path});
+        ASSERT_TRUE(viewEngine()->isReduced());
+        c.edit(viewEngine());
+        const QImage whole = viewEngine()->editedFullPicture();
+        clearDecodeCache(); // the whole is decoded again, not taken from the last decode
+        ASSERT_EQ(QSize(viewEngine()->ImageWidth(), viewEngine()->ImageHeight()), whole.size());
+
+        auto held = std::make_unique<BudgetHeld>(path);
+        frmZoomView* v = shownViewer();
+        ImageEngine* g = v->ZoomImage;
+        g->setScaleMode(ImageEngine::Pixels);
+        ASSERT_TRUE(g->isPartial());
+        const QRect part = g->heldPart();
+        EXPECT_EQ(part.topLeft(), QPoint(0, 0));
+        EXPECT_TRUE(part.contains(QRect(QPoint(0, 0), g->size())));
+        EXPECT_FALSE(part.contains(QRect(QPoint(0, 0), whole.size())));
+        EXPECT_EQ(g->ImageWidth(), whole.width());
+        EXPECT_EQ(g->ScrollMaxX(), whole.width() - g->width());
+        EXPECT_EQ(v->StatusBar1->panelText(3), QStringLiteral("%1 X %2 X 24").arg(whole.width()).arg(whole.height()));
+        // Shown: the whole's corner, exactly, and named as shown.
+        EXPECT_TRUE(sameRgb(g->grab().toImage(), whole.copy(QRect(QPoint(0, 0), g->size()))));
+        EXPECT_EQ(g->Point(g->width() - 1, 40), colourAt(whole, g->width() - 1, 40));
+        // A scroll within the part shows at once.
+        g->setScrollX(frmZoomView::kFirstViewMargin / 2);
+        EXPECT_TRUE(g->isPartial());
+        EXPECT_TRUE(sameRgb(g->grab().toImage(), whole.copy(QRect(QPoint(frmZoomView::kFirstViewMargin / 2, 0), g->size()))));
+        ASSERT_TRUE(g->isPartial());
+
+        // Past the part: the scroll waits for the whole (which gets its room a little later).
+        std::thread release = BudgetHeld::releasedLater(std::move(held), 100);
+        g->setScrollY(part.height());
+        EXPECT_FALSE(g->isPartial());
+        EXPECT_EQ(g->ScrollY(), part.height());
+        release.join();
+        EXPECT_EQ(g->heldPicture(), whole);
+        EXPECT_TRUE(sameRgb(g->grab().toImage(), whole.copy(QRect(QPoint(g->ScrollX(), g->ScrollY()), g->size()))));
+        frmZoomView::unload();
+        flushDeletes();
+    }
+}
+
+// While the whole is on its way, a read-out past the part waits for it, and so does a zoom
+// step; a viewer closed meanwhile lets it go; the whole's arrival from the event loop replaces
+// the part without a word from anyone.
+TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
+{
+    const QString first = file(QStringLiteral("first.jpg"), jpegOf(pattern(2400, 1800)));
+    const QString second = file(QStringLiteral("second.jpg"), withOrientation(jpegOf(pattern(2200, 2000)), 3));
+    show({first, second});
+    const QImage whole = viewEngine()->editedFullPicture();
+    clearDecodeCache();
+    {
+        BudgetHeld held(first);
+        frmZoomView* v = shownViewer();
+        ASSERT_TRUE(v->ZoomImage->isPartial());
+        frmZoomView::unload(); // closed while the whole waits for room
+        flushDeletes();
+    }
+    // Nothing keeps room (the entry prepared ahead may still be finishing).
+    QElapsedTimer t;
+    t.start();
+    while (programDecodeBudget().bytesInUse() != 0 && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(programDecodeBudget().bytesInUse(), 0);
+
+    // The read-out past the part (off the widget's surface: named all the same).
+    auto held = std::make_unique<BudgetHeld>(first);
+    frmZoomView* v = shownViewer();
+    ImageEngine* g = v->ZoomImage;
+    g->setScaleMode(ImageEngine::Pixels);
+    ASSERT_TRUE(g->isPartial());
+    std::thread release = BudgetHeld::releasedLater(std::move(held), 100);
+    EXPECT_EQ(g->Point(2390, 1790), colourAt(whole, 2390, 1790));
+    EXPECT_FALSE(g->isPartial());
+    release.join();
+    frmZoomView::unload();
+    flushDeletes();
+
+    // A zoom step, on the next entry.
+    NextPicture();
+    ASSERT_EQ(CurrentFile, second);
+    const QImage secondWhole = viewEngine()->editedFullPicture();
+    clearDecodeCache();
+    held = std::make_unique<BudgetHeld>(second);
+    v = shownViewer();
+    g = v->ZoomImage;
+    ASSERT_TRUE(g->isPartial());
+    release = BudgetHeld::releasedLater(std::move(held), 100);
+    v->mnuZoomLevel[2]->trigger(); // 50 %
+    EXPECT_FALSE(g->isPartial());
+    EXPECT_EQ(g->heldPicture(), secondWhole);
+    EXPECT_DOUBLE_EQ(g->Zoom(), 0.5);
+    release.join();
+    frmZoomView::unload();
+    flushDeletes();
+
+    // Left alone, the whole arrives through the event loop.
+    NextPicture();
+    ASSERT_EQ(CurrentFile, first);
+    clearDecodeCache();
+    v = shownViewer();
+    t.restart();
+    while (v->ZoomImage->isPartial() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(v->ZoomImage->isPartial());
+    EXPECT_EQ(v->ZoomImage->heldPicture(), whole);
+    frmZoomView::unload();
+    flushDeletes();
+    // Opened again at once, the whole decode kept from last time is taken as it is.
+    v = shownViewer();
+    EXPECT_FALSE(v->ZoomImage->isPartial());
+    EXPECT_EQ(v->ZoomImage->heldPicture(), whole);
+}
+
+// Other types decode as they always did: the whole at once.
+TEST_F(ZoomViewerTest, OtherTypesTakeTheWholeAtOnce)
+{
+    const QString path = picture(QStringLiteral("big.png"), pattern(2000, 1500));
+    const QString small = picture(QStringLiteral("small.png"), 30, 20, Qt::red);
+    show({small, path});
+    NextPicture(); // prepared ahead at pane size
+    ASSERT_TRUE(viewEngine()->isReduced());
+    frmZoomView* v = shownViewer();
+    EXPECT_FALSE(v->ZoomImage->isPartial());
+    EXPECT_EQ(v->ZoomImage->heldPicture().size(), QSize(2000, 1500));
+}
+
+// A file that goes, or is written over, after the first view was shown and before the whole
+// is decoded: the viewer then zooms the picture the pane holds, with its edits, as a file gone
+// before the opening gives it; it never decodes another picture into the one it shows.
+TEST_F(ZoomViewerTest, AFileGoneOrChangedWhileTheWholeIsOnItsWayGivesThePanesPicture)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> change;
+    } cases[] = {
+        {"deleted", [](const QString& path) { return QFile::remove(path); }},
+        {"replaced", [](const QString& path) { return QFile::remove(path) && pattern(2400, 1800).mirrored(true, true).save(path, "JPG"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QStringLiteral("photo.jpg"), jpegOf(pattern(2400, 1800)));
+        show({path});
+        ASSERT_TRUE(viewEngine()->isReduced());
+        ASSERT_TRUE(viewEngine()->Rotate(1));
+        const QImage whole = viewEngine()->editedFullPicture();
+        const QImage held = viewEngine()->heldPicture();
+        clearDecodeCache();
+        // Not shown: nothing paints, so the whole is decoded only when it is waited for.
+        frmZoomView* v = frmZoomView::instance();
+        v->takePictureOf(*viewEngine());
+        ImageEngine* g = v->ZoomImage;
+        ASSERT_TRUE(g->isPartial());
+        g->setScaleMode(ImageEngine::Pixels);
+        EXPECT_EQ(g->Point(5, 5), colourAt(whole, 5, 5)); // the part came from the file as it was
+        ASSERT_TRUE(c.change(path));
+        g->waitForWhole();
+        EXPECT_FALSE(g->isPartial());
+        EXPECT_EQ(g->heldPicture(), held);
+        EXPECT_EQ(g->ImageWidth(), 1800);
+        EXPECT_EQ(g->ImageHeight(), 2400);
+        EXPECT_EQ(g->ScrollMaxY(), 2400 - g->height());
+        frmZoomView::unload();
+        flushDeletes();
+        EXPECT_EQ(viewEngine()->heldPicture(), held) << "the pane keeps its picture";
+    }
 }

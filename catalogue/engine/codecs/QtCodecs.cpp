@@ -223,14 +223,37 @@ bool gifFirstFrameFitsItsData(const FileBytes& f)
     return area <= bytes * 10923 + 4096;
 }
 
+// Qt's reader paints the first frame on a canvas of the logical screen's size; where a side of
+// the screen is 0 it takes the frame's far edge (its offset plus its size) for that side and
+// keeps the other. A screen of 39200 x 0 with a 9 x 1280 frame at row 1541 so made a canvas of
+// 39200 x 2821 (440 MB, seconds to clear) for a picture measured, and then refused, at the
+// frame's size. Such a file goes to Qt with the screen set to the frame's size and the frame at
+// its corner: the canvas is then the picture measured, and the first frame fills it.
+QByteArray gifForQt(const FileBytes& f)
+{
+    const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(f.data), qsizetype(f.size));
+    if (f.le16(6) != 0 && f.le16(8) != 0)
+        return raw;
+    const uint8_t flags = f.data[10];
+    const std::size_t start = 13 + ((flags & 0x80) ? std::size_t(3) << ((flags & 7) + 1) : 0);
+    const std::size_t image = firstGifImage(f, start);
+    if (image == 0)
+        return raw; // no frame: Qt finds nothing to show either
+    QByteArray copy(reinterpret_cast<const char*>(f.data), qsizetype(f.size));
+    std::memcpy(copy.data() + 6, f.data + image + 5, 4);  // the screen: the frame's width and height
+    std::memset(copy.data() + image + 1, 0, 4);          // the frame: at the top left corner
+    return copy;
+}
+
 bool decodeGif(const FileBytes& f, const DecodeRequest&, Decoded& out)
 {
     ImageInfo info;
     if (!measureGif(f, info) || !sizeAllowed(info.width, info.height) || !gifFirstFrameFitsItsData(f))
         return false;
-    // The first frame. Qt sizes the canvas by its own rules when the screen size is 0 or a frame
-    // lies outside it; a picture that comes out at another size than measured is refused.
-    const QImage image = readWithQt(f, "gif");
+    // The first frame. Should Qt still size the canvas otherwise than measured, the picture is
+    // refused.
+    const QByteArray bytes = gifForQt(f);
+    const QImage image = readWithQt(bytes.constData(), std::size_t(bytes.size()), "gif");
     if (!image.isNull() && image.size() != QSize(info.width, info.height))
         return false;
     return finish(image, info, out);

@@ -1,15 +1,31 @@
 // vv-bench-page: one page of the thumbnail viewer made as the viewer makes it (the same page
 // object, its worker threads and its thumbnails), without a window: the time from the start of
-// the fill to its last cell, and what each cell became.
+// the fill to its last cell, what each cell became, and the process's peak memory.
 //
 //   vv-bench page N [--threads T] FILE...
 #include "Decode.h"
 #include "ThumbnailPage.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// The process's peak resident memory so far (VmHWM), in megabytes; -1 where the system does not say.
+long peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,5 +74,6 @@ int main(int argc, char** argv)
     }
     std::printf("page: %d cells (%d ready, %d broken, %d missing) in %.1f ms\n", page.cellCount(), ready, broken,
                 missing, ms);
+    std::printf("page: peak memory (VmHWM) %ld MB\n", peakMegabytes());
     return 0;
 }

@@ -27,7 +27,8 @@ namespace {
 
 Prefetcher& prefetcher()
 {
-    static Prefetcher instance;
+    // The view has no owner to hand it a budget yet: its decodes share the program's.
+    static Prefetcher instance(0, &programDecodeBudget());
     // The workers are done when the event loop ends, before the objects they use go with the
     // process (quitting right after a step crashed now and then).
     static const bool stopsAtQuit = [] {
@@ -83,9 +84,11 @@ void loadIntoView(const QString& fileName, float zoom, bool keepEdits)
     engine->adopt(fileName, prepared.decoded);
     QImage picture = prepared.decoded.image;
     QImage shown = prepared.shown;
-    if (fileName.toUpper().contains(QLatin1String(".GIF"))) {
-        // GIF files go through the toolkit's own loader (first frame). Should it refuse the
-        // file, the engine's picture stays.
+    const qint64 storedPixels = qint64(engine->ImageWidth()) * engine->ImageHeight();
+    if (fileName.toUpper().contains(QLatin1String(".GIF")) && storedPixels <= kHeldFullPixels) {
+        // GIF files go through the toolkit's own loader (first frame), which holds them whole:
+        // only those small enough to be held whole. Should it refuse the file, the engine's
+        // picture stays.
         QImageReader reader(fileName);
         const QImage gif = reader.read();
         if (!gif.isNull()) {

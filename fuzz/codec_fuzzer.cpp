@@ -4,7 +4,7 @@
 // points (choice by content, measure, decode), exactly as a file would go. Its input is two
 // control bytes followed by the file's bytes:
 //   byte 0  index into kSuffixes: the suffix hint (formats without a signature need it)
-//   byte 1  request flags: bit 0 asks for a reduced decode covering 64 x 48, bits 1-2 DitherMode,
+//   byte 1  request flags: bit 0 asks for a decode reduced to cover 64 x 48, bits 1-2 DitherMode,
 //           bit 3 fast integer DCT, bit 4 no fancy upsampling, bit 5 one-pass quantising,
 //           bits 6-7 JpegDitherMethod
 // With VV_FUZZ_CODEC the target forces that codec (its own sniff, measure and decode, with the
@@ -151,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString suffix = QLatin1String(kSuffixes[data[0] % kSuffixCount]);
     const uint8_t flags = data[1];
     vv::DecodeRequest request;
-    if (flags & 1)
+    if (flags & 1) {
         request.cover = QSize(64, 48);
+        request.fullUpTo = 0; // reduced whatever its size: the row-by-row and scale-at-once paths
+    }
     request.jpeg.ditherMode = (flags >> 1) & 3;
     if (request.jpeg.ditherMode == 3)
         request.jpeg.ditherMode = 0;

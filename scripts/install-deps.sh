@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config python3
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg62-turbo-dev libtiff-dev libgraphicsmagick1-dev zlib1g-dev
+  libjpeg62-turbo-dev libtiff-dev libpng-dev libgraphicsmagick1-dev zlib1g-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils openbox xdotool trayer
   libx11-dev libxres-dev dbus-daemon
+  fusefat dosfstools
   fonts-dejavu-core gsfonts
   qt6-webengine-dev fp-utils libchm-bin xchm hardinfo xdg-utils
 )

@@ -32,15 +32,34 @@ ThumbnailPage::Grid ThumbnailPage::gridFor(QSize client, int scrollBarWidth, int
     return g;
 }
 
-QImage ThumbnailPage::makeThumbnailOf(const QString& path, const JpegDecodeOptions& jpeg)
+namespace {
+
+DecodeRequest thumbnailRequest(const JpegDecodeOptions& jpeg)
 {
     DecodeRequest request;
-    request.cover = QSize(kThumbnailSize, kThumbnailSize);
+    request.cover = QSize(ThumbnailPage::kThumbnailSize, ThumbnailPage::kThumbnailSize);
     request.jpeg = jpeg;
-    const Decoded decoded = decodeFile(path, request);
+    request.fullUpTo = 0; // reduced to the cell as soon as it is decoded, whatever its size
+    return request;
+}
+
+QImage thumbnailOf(const Decoded& decoded)
+{
     if (decoded.image.isNull())
         return {};
-    return makeThumbnail(decoded.image, kThumbnailSize, false); // flat, as the viewer asks for it
+    return makeThumbnail(decoded.image, ThumbnailPage::kThumbnailSize, false); // flat, as the viewer asks for it
+}
+
+} // namespace
+
+QImage ThumbnailPage::makeThumbnailOf(const QString& path, const JpegDecodeOptions& jpeg)
+{
+    return thumbnailOf(decodeFile(path, thumbnailRequest(jpeg)));
+}
+
+QImage ThumbnailPage::makeThumbnailOf(const QString& path, const JpegDecodeOptions& jpeg, const BudgetedDecode& within)
+{
+    return thumbnailOf(decodeFile(path, thumbnailRequest(jpeg), within));
 }
 
 ThumbnailPage::Info ThumbnailPage::infoOf(const QString& path, int position, int count)
@@ -57,9 +76,10 @@ ThumbnailPage::Info ThumbnailPage::infoOf(const QString& path, int position, int
     return out;
 }
 
-ThumbnailPage::ThumbnailPage(int threads, QObject* parent)
+ThumbnailPage::ThumbnailPage(int threads, QObject* parent, DecodeBudget* budget)
     : QObject(parent)
     , generation_(std::make_shared<std::atomic<int>>(0))
+    , budget_(budget ? budget : &programDecodeBudget())
     , pool_(new QThreadPool(this))
 {
     pool_->setMaxThreadCount(threads > 0 ? threads : std::max(2, QThread::idealThreadCount()));
@@ -90,6 +110,7 @@ void ThumbnailPage::cancel()
     ++*generation_;
     pool_->clear();
     pending_ = 0;
+    budget_->wake(); // a job waiting for its share sees that its page is gone
 }
 
 void ThumbnailPage::fill(int startIndex, int cellsPerPage)
@@ -111,10 +132,11 @@ void ThumbnailPage::fill(int startIndex, int cellsPerPage)
         c.state = CellState::Waiting;
         c.picture = placeholder_;
         ++pending_;
-        pool_->start([this, generation, i, path = c.path, jpeg = jpeg_, current = generation_] {
-            if (*current != generation)
+        pool_->start([this, generation, i, path = c.path, jpeg = jpeg_, current = generation_, budget = budget_] {
+            const auto gone = [current, generation] { return current->load() != generation; };
+            if (gone())
                 return; // the page has changed: nobody waits for this cell any more
-            const QImage thumbnail = makeThumbnailOf(path, jpeg);
+            const QImage thumbnail = makeThumbnailOf(path, jpeg, BudgetedDecode{*budget, 1, gone, nullptr});
             if (*current != generation)
                 return;
             QMetaObject::invokeMethod(this, [this, generation, i, thumbnail] { deliver(generation, i, thumbnail); },

@@ -2,6 +2,9 @@
 // One page of the thumbnail viewer without widgets: which display-list entries it shows, where
 // its cells lie, each cell's state, and the thumbnails made for them on worker threads. Showing
 // another page cancels what is left of the old page's work, so paging never queues behind itself.
+// The workers draw on a decoding budget shared with the program's other decoding workers, so a
+// page of huge pictures decodes as many at once as memory allows, and no more.
+#include "Decode.h"
 #include "ImageTypes.h"
 
 #include <QImage>
@@ -50,8 +53,11 @@ public:
     };
 
     // The 80-pixel thumbnail of a file (any thread), null when it cannot be read. JPEG files are
-    // decoded at the smallest DCT scale that still covers it.
+    // decoded at the smallest DCT scale that still covers it; pictures of the other types are
+    // reduced as soon as they are decoded, so no full-size picture outlives its decode.
     static QImage makeThumbnailOf(const QString& path, const JpegDecodeOptions& jpeg = {});
+    // The same within a budget (see decodeFile).
+    static QImage makeThumbnailOf(const QString& path, const JpegDecodeOptions& jpeg, const BudgetedDecode& within);
 
     // The status-bar facts of list position p (1-based) of `count`, read from the file itself.
     struct Info {
@@ -62,7 +68,8 @@ public:
     };
     static Info infoOf(const QString& path, int position, int count);
 
-    explicit ThumbnailPage(int threads = 0, QObject* parent = nullptr);
+    // The workers' decodes draw on `budget`; the program's shared one when none is given.
+    explicit ThumbnailPage(int threads = 0, QObject* parent = nullptr, DecodeBudget* budget = nullptr);
     ~ThumbnailPage() override;
 
     void setEntries(const QStringList& entries) { entries_ = entries; }
@@ -109,6 +116,7 @@ private:
     int pending_ = 0;
     // Shared with the workers: a job whose page is no longer current ends without decoding.
     std::shared_ptr<std::atomic<int>> generation_;
+    DecodeBudget* budget_ = nullptr;
     QThreadPool* pool_ = nullptr;
 };
 

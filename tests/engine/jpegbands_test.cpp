@@ -147,3 +147,28 @@ TEST(JpegBands, BigPicturesDecodeAsOneDecoderWould)
         EXPECT_EQ(firstDifferentRow(partial.image, reference), -1) << "cut";
     }
 }
+
+// Within a budget, the bands run only on the threads it has to spare (none: one decoder does
+// it all); the picture is the same whatever they get, and every thread taken is given back.
+TEST(JpegBands, WithinABudgetBandsTakeOnlySpareThreads)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray bytes = encode({3001, 2703, false, 2, 2, 0, 90});
+    const QString path = tmp.filePath(QStringLiteral("big.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    clearDecodeCache();
+    const QImage alone = decodeFile(path).image;
+    ASSERT_FALSE(alone.isNull());
+    for (const int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        DecodeBudget budget(qint64(1) << 40, threads);
+        clearDecodeCache();
+        const Decoded within = decodeFile(path, {}, BudgetedDecode{budget, 1, {}, nullptr});
+        EXPECT_EQ(firstDifferentRow(within.image, alone), -1);
+        EXPECT_EQ(budget.threadsInUse(), 0);
+        EXPECT_EQ(budget.bytesInUse(), 0);
+    }
+}

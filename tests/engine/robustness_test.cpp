@@ -162,9 +162,24 @@ void checkVariant(const QTemporaryDir& dir, int index, const QString& suffix, co
     QString error;
     const ImageInfo measured = measureFile(path, &error);
     const Decoded decoded = decodeFile(path, {}, &error);
+    // PNG files asked for small are read row by row, by a reader of their own.
+    Decoded reduced;
+    if (suffix == QLatin1String("png")) {
+        clearDecodeCache();
+        DecodeRequest small;
+        small.cover = QSize(7, 5);
+        small.fullUpTo = 0;
+        reduced = decodeFile(path, small, &error);
+    }
     watchdog.disarm();
     clearDecodeCache();
     QFile::remove(path);
+
+    if (!reduced.image.isNull()) {
+        EXPECT_TRUE(sameInfo(reduced.info, decoded.info)) << label << ": the reduced decode reports another size";
+        EXPECT_LE(reduced.image.width(), std::max(7, reduced.info.width)) << label;
+        EXPECT_LE(reduced.image.height(), reduced.info.height) << label;
+    }
 
     if (!measured.isValid()) {
         EXPECT_TRUE(sameInfo(measured, ImageInfo{})) << label << ": a failed measure left a size";

@@ -456,9 +456,10 @@ TEST_F(ViewersTest, ASavedOverBmpIsPreparedAfreshThoughItsSizeAndTimeStay)
 
         w->LstRight->setCurrentRow(1);
         w->LstRight->setCurrentRow(0);
+        // The pane may hold a reduced decode: the picture is the file as written, turned once.
         const QImage pane = w->Picture1->image1Picture();
-        ASSERT_EQ(pane.size(), QSize(400, 600)) << what;
-        EXPECT_EQ(pane.pixel(399, 0), qRgb(255, 0, 0)) << what;
+        ASSERT_NEAR(pane.width() * 3, pane.height() * 2, 3) << what;
+        EXPECT_TRUE(nearColour(pane.pixel(pane.width() - 1, 0), qRgb(255, 0, 0))) << what;
 
         click("mnuEditRotate90");
         answerSave(a, 1);
@@ -466,8 +467,8 @@ TEST_F(ViewersTest, ASavedOverBmpIsPreparedAfreshThoughItsSizeAndTimeStay)
         w->resize(w->width() + 100, w->height() + 50);
         settle();
         const QImage resized = w->Picture1->image1Picture();
-        EXPECT_EQ(resized.size(), QSize(600, 400)) << what;
-        EXPECT_EQ(resized.pixel(599, 399), qRgb(255, 0, 0)) << what;
+        EXPECT_NEAR(resized.width() * 2, resized.height() * 3, 3) << what;
+        EXPECT_TRUE(nearColour(resized.pixel(resized.width() - 1, resized.height() - 1), qRgb(255, 0, 0))) << what;
         EXPECT_EQ(QImage(a, "BMP").pixel(599, 399), qRgb(255, 0, 0)) << what;
         w->resize(w->width() - 100, w->height() - 50);
         settle();

@@ -127,10 +127,45 @@ TEST_F(ThumbnailTest, PageRunsFromItsStartToTheLastEntry)
     EXPECT_EQ(page.cellCount(), 1);
 }
 
+// The workers draw on a decoding budget: with one smaller than any picture each runs alone and
+// the page still fills; with the whole budget held elsewhere, the waiting workers end with the
+// page (a new page, a cancel, a stop), and none is left waiting.
+TEST_F(ThumbnailTest, WorkersShareTheDecodingBudgetAndEndWithThePage)
+{
+    const QStringList paths = pictures(6, 200, 150);
+    DecodeBudget budget(1, 8);
+    ThumbnailPage page(4, nullptr, &budget);
+    page.setEntries(paths);
+    page.fill(0, 6);
+    ASSERT_TRUE(page.waitUntilFilled(20000));
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(sameColour(middleOf(page.cell(i).picture), colourOf(i))) << i;
+    EXPECT_EQ(budget.bytesInUse(), 0);
+
+    DecodeBudget::Share elsewhere = budget.acquire(1);
+    page.fill(0, 6);
+    while (budget.waiting() < 4)
+        QTest::qWait(1);
+    page.fill(2, 4); // the old page's workers leave the queue; the new page's take their place
+    page.cancel();
+    while (budget.waiting() > 0)
+        QTest::qWait(1);
+    page.fill(0, 6);
+    while (budget.waiting() < 4)
+        QTest::qWait(1);
+    page.stop();
+    EXPECT_EQ(budget.waiting(), 0);
+    EXPECT_FALSE(page.isWorking());
+    elsewhere.release();
+    page.fill(0, 2);
+    ASSERT_TRUE(page.waitUntilFilled(20000));
+    EXPECT_TRUE(sameColour(middleOf(page.cell(2).picture), colourOf(2)));
+}
+
 TEST_F(ThumbnailTest, MissingAndBrokenFilesGiveCellsWithOnlyTheirNames)
 {
     const QStringList paths = {picture(QStringLiteral("good.png"), 40, 30, Qt::red), dir.filePath(QStringLiteral("gone.png")),
-                               file(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20)),
+                               file(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture")),
                                file(QStringLiteral("empty.png"), QByteArray()),
                                picture(QStringLiteral("after.png"), 40, 30, Qt::blue)};
     ThumbnailPage page;

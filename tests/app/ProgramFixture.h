@@ -1,0 +1,90 @@
+#pragma once
+// The program wired as app/main.cpp wires it, one per test, with small pictures made in a
+// temporary folder.
+#include "CatalogueFiles.h"
+#include "ControlStates.h"
+#include "Dekora2.h"
+#include "Desktop.h"
+#include "DesktopHooks.h"
+#include "DesktopWallpaper.h"
+#include "ListBox.h"
+#include "PictureDisplay.h"
+#include "Startup.h"
+#include "preferences/Info.h"
+#include "preferences/Options.h"
+#include "statistics/Statistics.h"
+#include "viewers/BrowsingViewers.h"
+#include "viewers/Viewers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace vvtest {
+
+struct ProgramTest : ::testing::Test {
+    QTemporaryDir dir;
+
+    // What app/main.cpp does before the start-up.
+    void SetUp() override
+    {
+        vv::installDesktop(vv::Dekora2::instance());
+        vv::installOptions(vv::Dekora2::instance());
+        vv::installInfo(vv::Dekora2::instance());
+        vv::installStatistics(vv::Dekora2::instance());
+        vv::ShowStatisticsHook = [] { vv::ShowStatisticsWindow(); };
+        vv::installBrowsingViewers(vv::Dekora2::instance());
+        vv::installViewers(vv::Dekora2::instance());
+        vv::installWallpaperCommands();
+        vv::desktop::setWallpaperHook = [](int style) {
+            return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)
+                              : vv::SetWallpaperCentered(vv::WallpaperReport::StatusBar);
+        };
+        vv::desktop::loadStandardListHook = [] { vv::mnuFileLoad_Click(); };
+        vv::desktop::saveSettingsAndListHook = [] { vv::SaveSettingsAndList(); };
+    }
+
+    vv::Dekora2* main() const { return vv::Dekora2::instance(); }
+
+    QString picture(const QString& name, int width = 64, int height = 48, const char* format = "PNG")
+    {
+        const QString path = dir.filePath(name);
+        QImage img(width, height, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv(int(qHash(name) % 360), 200, 200));
+        EXPECT_TRUE(img.save(path, format));
+        return path;
+    }
+    QStringList pictures(int n, int width = 64, int height = 48)
+    {
+        QStringList paths;
+        for (int i = 1; i <= n; ++i)
+            paths << picture(QStringLiteral("p%1.png").arg(i), width, height);
+        return paths;
+    }
+    // The entries go in as a loaded list leaves them, without a selection.
+    void listEntries(const QStringList& paths)
+    {
+        for (const QString& p : paths)
+            main()->LstRight->addItem(p);
+        main()->lblCount->setText(QString::number(main()->LstRight->count()));
+        vv::UpdateControlStates();
+    }
+    static void settle(int ms = 50)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents();
+    }
+};
+
+} // namespace vvtest

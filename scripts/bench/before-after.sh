@@ -54,7 +54,7 @@ compare() {
     bm=$(median "${bt[@]}")
     am=$(median "${at[@]}")
     awk -v n="$name" -v b="$bm" -v a="$am" 'BEGIN {
-        printf "%-8s before %7d ms  after %7d ms  after/before %6.3f\n", n, b, a, b > 0 ? a / b : 0 }'
+        printf "%-8s before %7d ms  after %7d ms  after/before %6.3f\n", n, b, a, (b > 0 ? a / b : 0) }'
 }
 
 files_of() {

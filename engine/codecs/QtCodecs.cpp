@@ -305,9 +305,6 @@ bool decodeIcon(const FileBytes& f, int type, Decoded& out)
 bool decodeIco(const FileBytes& f, const DecodeRequest&, Decoded& out) { return decodeIcon(f, kIconType, out); }
 bool decodeCur(const FileBytes& f, const DecodeRequest&, Decoded& out) { return decodeIcon(f, kCursorType, out); }
 
-// Room for what a real file holds besides its pixels: colour profiles, text, EXIF and XMP blocks.
-constexpr std::size_t kOtherChunks = std::size_t(64) << 20;
-
 } // namespace
 
 const Codec kPngCodec = {"PNG", sniffBy<kPngReader>, measureBy<kPngReader>, decodePng};

@@ -1,14 +1,15 @@
 #include "BenchRun.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QThread>
-
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <sched.h>
+#include <sys/stat.h>
 
 namespace bench {
 
@@ -26,23 +27,65 @@ namespace {
 
 std::optional<int> positive(const char* s)
 {
-    bool ok = false;
-    const int v = QByteArray(s).toInt(&ok);
-    if (!ok || v <= 0)
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s, &end, 10);
+    if (!*s || *end || errno || v <= 0 || v > 1 << 20)
         return std::nullopt;
-    return v;
+    return int(v);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder's files (not hidden ones), and with `recursive` those of its folders too.
+void collectFiles(const std::string& dir, bool recursive, std::vector<std::string>& found)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> folders;
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string path = dir;
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += e->d_name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (recursive)
+                folders.push_back(std::move(path));
+        } else if (S_ISREG(st.st_mode)) {
+            found.push_back(std::move(path));
+        }
+    }
+    ::closedir(d);
+    for (const std::string& f : folders)
+        collectFiles(f, recursive, found);
 }
 
 // A folder's files, sorted by name so every run sees the same order.
-QStringList folderFiles(const QString& dir, bool recursive)
+std::vector<std::string> folderFiles(const std::string& dir, bool recursive)
 {
-    QStringList found;
-    QDirIterator it(dir, QDir::Files | QDir::NoDotAndDotDot,
-                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext())
-        found << it.next();
+    std::vector<std::string> found;
+    collectFiles(dir, recursive, found);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The cores this process may run on.
+int availableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return 1;
 }
 
 } // namespace
@@ -52,7 +95,7 @@ std::optional<Options> parse(int argc, char** argv)
     if (argc < 2)
         return std::nullopt;
     Options o;
-    const QByteArray mode = argv[1];
+    const std::string mode = argv[1];
     int i = 2;
     if (mode == "info") {
         o.mode = Mode::Info;
@@ -82,7 +125,7 @@ std::optional<Options> parse(int argc, char** argv)
     }
     bool optionsDone = false;
     for (; i < argc; ++i) {
-        const QByteArray a = argv[i];
+        const std::string a = argv[i];
         if (!optionsDone && a == "--") {
             optionsDone = true;
         } else if (!optionsDone && a == "--threads") {
@@ -95,35 +138,25 @@ std::optional<Options> parse(int argc, char** argv)
         } else if (!optionsDone && a == "--list") {
             if (i + 1 >= argc)
                 return std::nullopt;
-            o.lists << QFile::decodeName(argv[++i]);
+            o.lists.emplace_back(argv[++i]);
         } else if (!optionsDone && a == "--recursive") {
             o.recursive = true;
         } else if (!optionsDone && a == "--checksum") {
             o.checksum = true;
         } else if (!optionsDone && a == "--gui-first") {
             o.guiFirst = true;
-        } else if (!optionsDone && a.startsWith("--")) {
+        } else if (!optionsDone && a.compare(0, 2, "--") == 0) {
             return std::nullopt;
         } else {
-            o.inputs << QFile::decodeName(a);
+            o.inputs.push_back(a);
         }
     }
     return o;
 }
 
-QByteArray sizeText(QSize s)
+Result failed(const std::string& error)
 {
-    return QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height());
-}
-
-QByteArray storedText(const vv::ImageInfo& info)
-{
-    return sizeText(QSize(info.width, info.height)) + ' ' + QByteArray::number(info.bitsPerPixel) + "bpp " + info.format;
-}
-
-Result failed(const QString& error)
-{
-    return {false, "error: " + (error.isEmpty() ? QByteArray("unknown") : error.toUtf8())};
+    return {false, "error: " + (error.empty() ? std::string("unknown") : error)};
 }
 
 Runner::Runner(const Options& options, One one, std::function<bool()> makeGui)
@@ -131,7 +164,7 @@ Runner::Runner(const Options& options, One one, std::function<bool()> makeGui)
     , one_(std::move(one))
     , makeGui_(std::move(makeGui))
 {
-    maxThreads_ = std::max(1, options_.threads > 0 ? options_.threads : QThread::idealThreadCount());
+    maxThreads_ = options_.threads > 0 ? options_.threads : availableCores();
 }
 
 Runner::~Runner()
@@ -194,10 +227,10 @@ void Runner::work()
             try {
                 r = one_(item.path);
             } catch (const std::exception& e) {
-                r = failed(QString::fromUtf8(e.what()));
+                r = failed(e.what());
             }
             // A folder fails to open as a file; only then is it looked at as a folder.
-            if (!r.ok && item.mayBeFolder && QFileInfo(item.path).isDir())
+            if (!r.ok && item.mayBeFolder && isFolder(item.path))
                 item.folder = true;
             item.result = std::move(r);
             item.ready.store(true);
@@ -261,46 +294,51 @@ void Runner::print(std::size_t begin, std::size_t end)
     for (std::size_t i = begin; i < end; ++i) {
         Item& item = wait(i);
         if (item.folder) {
-            const QStringList files = folderFiles(item.path, options_.recursive);
+            const std::vector<std::string> files = folderFiles(item.path, options_.recursive);
             std::size_t first;
             {
                 std::lock_guard lock(mutex_);
                 first = items_.size();
-                for (const QString& f : files)
+                for (const std::string& f : files)
                     items_.emplace_back().path = f;
             }
             workWakes_.notify_all();
             addWorkers();
-            print(first, first + std::size_t(files.size()));
+            print(first, first + files.size());
             continue;
         }
         ++printed_;
         if (!item.result.ok)
             ++failures_;
-        const QByteArray line = QFile::encodeName(item.path) + '\t' + item.result.text + '\n';
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+        std::fwrite(item.path.data(), 1, item.path.size(), stdout);
+        std::fputc('\t', stdout);
+        std::fwrite(item.result.text.data(), 1, item.result.text.size(), stdout);
+        std::fputc('\n', stdout);
     }
 }
 
 int Runner::run()
 {
-    QElapsedTimer wall;
-    wall.start();
-    for (const QString& listPath : options_.lists) {
-        QFile f(listPath);
-        if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "vv-bench: cannot read list %s\n", qPrintable(listPath));
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::string& listPath : options_.lists) {
+        std::FILE* f = std::fopen(listPath.c_str(), "rb");
+        if (!f) {
+            std::fprintf(stderr, "vv-bench: cannot read list %s\n", listPath.c_str());
             return 2;
         }
-        while (!f.atEnd()) {
-            QByteArray line = f.readLine();
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            if (!line.isEmpty())
-                items_.emplace_back().path = QFile::decodeName(line);
+        char* line = nullptr;
+        std::size_t capacity = 0;
+        ssize_t n;
+        while ((n = ::getline(&line, &capacity, f)) >= 0) {
+            while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+                --n;
+            if (n > 0)
+                items_.emplace_back().path.assign(line, std::size_t(n));
         }
+        std::free(line);
+        std::fclose(f);
     }
-    for (const QString& in : options_.inputs) {
+    for (const std::string& in : options_.inputs) {
         Item& item = items_.emplace_back();
         item.path = in;
         item.mayBeFolder = true;
@@ -321,7 +359,8 @@ int Runner::run()
         t.join();
     workers_.clear();
 
-    std::printf("total\t%lld files, %lld failed, %lld ms, %d threads\n", printed_, failures_, (long long)wall.elapsed(),
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    std::printf("total\t%lld files, %lld failed, %lld ms, %d threads\n", printed_, failures_, ms,
                 std::max(threads, 1));
     std::fflush(stdout);
     return 0;

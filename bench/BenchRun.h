@@ -1,14 +1,7 @@
 #pragma once
-// The part of vv-bench that every engine mode shares: the command line, and the run of the files
-// on a pool of threads with one line per file printed in input order. It needs the toolkit's
-// core only.
-
-#include "ImageTypes.h"
-
-#include <QByteArray>
-#include <QSize>
-#include <QString>
-#include <QStringList>
+// The part of vv-bench that every mode over files shares: the command line, and the run of the
+// files on a pool of threads with one line per file printed in input order. Plain C++: vv-bench
+// itself measures without the toolkit (info.cpp), the engine's modes are vv-bench-engine.
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,21 +25,19 @@ struct Options {
     bool recursive = false;
     bool checksum = false;
     bool guiFirst = false;
-    QStringList inputs;      // files or folders
-    QStringList lists;       // files naming one file a line
+    std::vector<std::string> inputs;  // files or folders
+    std::vector<std::string> lists;   // files naming one file a line
 };
 
 struct Result {
     bool ok = false;
-    QByteArray text;
+    std::string text;
 };
 
 void usage();
 std::optional<Options> parse(int argc, char** argv);
 
-QByteArray sizeText(QSize s);
-QByteArray storedText(const vv::ImageInfo& info);
-Result failed(const QString& error);
+Result failed(const std::string& error);
 
 // Runs the files through `one` on a pool of threads and prints a line per file in input order,
 // then the total line. A folder among the inputs stands for its files (sorted by name), found
@@ -55,7 +47,7 @@ Result failed(const QString& error);
 // GUI application (needGui()): the main thread makes it while no worker is inside a file.
 class Runner {
 public:
-    using One = std::function<Result(const QString& path)>;
+    using One = std::function<Result(const std::string& path)>;
     Runner(const Options& options, One one, std::function<bool()> makeGui = {});
     ~Runner();
     Runner(const Runner&) = delete;
@@ -70,7 +62,7 @@ public:
 
 private:
     struct Item {
-        QString path;
+        std::string path;
         bool mayBeFolder = false;
         Result result;
         bool folder = false;

@@ -8,6 +8,7 @@
 #include "Decode.h"
 #include "PixelOps.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QThread>
@@ -17,11 +18,28 @@
 
 namespace {
 
-using bench::failed;
 using bench::Mode;
-using bench::Result;
-using bench::sizeText;
-using bench::storedText;
+
+// A file's line, in the toolkit's bytes until it is handed to the run.
+struct Result {
+    bool ok = false;
+    QByteArray text;
+};
+
+QByteArray sizeText(QSize s)
+{
+    return QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height());
+}
+
+QByteArray storedText(const vv::ImageInfo& info)
+{
+    return sizeText(QSize(info.width, info.height)) + ' ' + QByteArray::number(info.bitsPerPixel) + "bpp " + info.format;
+}
+
+Result failed(const QString& error)
+{
+    return {false, "error: " + (error.isEmpty() ? QByteArray("unknown") : error.toUtf8())};
+}
 
 // FNV-1a over the picture's rows (without their padding) and its format and size.
 QByteArray pixelSum(const QImage& image)
@@ -104,7 +122,11 @@ int vvBenchEngineMain(int argc, char** argv)
         new QGuiApplication(qtArgc, argv);
         return true;
     };
-    bench::Runner run(o, [&o](const QString& path) { return runOne(o, path); }, makeGui);
+    const auto one = [&o](const std::string& path) {
+        const Result r = runOne(o, QFile::decodeName(QByteArray::fromStdString(path)));
+        return bench::Result{r.ok, r.text.toStdString()};
+    };
+    bench::Runner run(o, one, makeGui);
     if (o.guiFirst)
         makeGui();   // the engine finds it and needs no provider
     else
@@ -114,4 +136,10 @@ int vvBenchEngineMain(int argc, char** argv)
     // Everything is written. The static objects of the libraries (the toolkit's, ICU's) need no
     // tearing down on the way out.
     std::_Exit(status);
+}
+
+// vv-bench hands these modes over to this executable (main.cpp).
+int main(int argc, char** argv)
+{
+    return vvBenchEngineMain(argc, argv);
 }

@@ -17,12 +17,11 @@
 //   vv-bench convert bmp|jpg [--into DIR] FILE...  batch conversion without its windows (vv-bench-convert)
 //   vv-bench zoom first|steps|open ...  the zoom viewer's first view, and memory (vv-bench-zoom)
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
+#include "measure/ModuleFiles.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -36,29 +35,32 @@ bool isWindowMode(const char* mode)
     return false;
 }
 
-// This executable's folder, from the kernel (argv[0] may be a bare name found on the PATH).
-QByteArray ownFolder()
+// Hands the run to the executable `tool` beside this one (argv[0] stays the first argument).
+int handOver(const std::string& tool, int argc, char** argv, int skip)
 {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return QFileInfo(QFile::decodeName(QByteArray(buffer, int(n)))).absolutePath().toLocal8Bit();
+    const std::string self = vv::executableFolder() + "/" + tool;
+    argv[skip] = argv[0];
+    (void)argc;
+    execv(self.c_str(), argv + skip);
+    std::perror(tool.c_str());
+    return 2;
 }
 
 } // namespace
 
-int vvBenchEngineMain(int argc, char** argv); // engine.cpp
+int vvBenchInfoMain(int argc, char** argv); // info.cpp
 
+// This executable links no toolkit: measuring (info) runs here on the measuring core alone, so
+// its start costs what the C++ library's does; every other mode is an executable of its own.
 int main(int argc, char** argv)
 {
-    if (argc > 1 && isWindowMode(argv[1])) {
-        const QByteArray tool = QByteArray("vv-bench-") + argv[1];
-        const QByteArray self = ownFolder() + "/" + tool;
-        argv[1] = argv[0];
-        execv(self.constData(), argv + 1);
-        std::perror(tool.constData());
-        return 2;
+    if (argc > 1 && isWindowMode(argv[1]))
+        return handOver(std::string("vv-bench-") + argv[1], argc, argv, 1);
+    if (argc > 1 && std::strcmp(argv[1], "info") == 0) {
+        const int status = vvBenchInfoMain(argc, argv);
+        if (status >= 0)
+            return status;
     }
-    return vvBenchEngineMain(argc, argv);
+    // The engine's modes (decode, fit, thumb), and the usage text for anything else.
+    return handOver("vv-bench-engine", argc, argv, 0);
 }

@@ -4,7 +4,7 @@
 namespace vv {
 
 // Every codec of the engine, signature formats first. Adding a format is one file in codecs/
-// and one line here (in both tables) and in CodecList.h.
+// and one line here and in CodecList.h, and its header reader in measure/ (HeaderReaders.cpp).
 const std::vector<const Codec*>& codecTable()
 {
     static const std::vector<const Codec*> table = {
@@ -23,15 +23,25 @@ const std::vector<const Codec*>& codecTable()
     return table;
 }
 
-const std::vector<const CodecHeader*>& headerTable()
+ImageInfo imageInfoOf(const HeaderInfo& header)
 {
-    static const std::vector<const CodecHeader*> table = {
-        &kJpgHeader, &kPngHeader, &kGifHeader, &kBmpHeader, &kIcoHeader, &kCurHeader, &kTifHeader,
-        &kPnmHeader, &kRleHeader, &kWpgHeader, &kWmfHeader, &kPcxHeader, &kDibHeader,
-        &kTgaHeader, &kCutHeader, &kHrzHeader, &kMacHeader, &kArtHeader, &kIffHeader, &kMspHeader,
-        &kPicHeader, &kEmfHeader, &kGemHeader, &kImgHeader, &kRasHeader,
-    };
-    return table;
+    ImageInfo info;
+    info.width = header.width;
+    info.height = header.height;
+    info.bitsPerPixel = header.bitsPerPixel;
+    if (header.type)
+        info.format = header.type;
+    return info;
+}
+
+bool measureWith(const HeaderReader& reader, const HeaderBytes& bytes, ImageInfo& info)
+{
+    HeaderInfo header;
+    if (!reader.measure || !reader.measure(bytes, header))
+        return false;
+    header.type = reader.name;
+    info = imageInfoOf(header);
+    return true;
 }
 
 } // namespace vv

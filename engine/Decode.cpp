@@ -28,8 +28,6 @@ namespace vv {
 
 namespace {
 
-std::size_t readBoundOf(const FileBytes& start);
-
 // A read buffer. On the virtual machines we measured, the first touch of fresh memory costs more
 // than the read into it, so buffers are used again: each thread keeps its last small one for its
 // next file (up to kKeptBuffer bytes), and a few large ones wait for any thread (SpareBuffers).
@@ -160,8 +158,6 @@ public:
     FileSource() : buffer_(std::exchange(t_spareBuffer, {})) {}
     ~FileSource()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
         if (buffer_.capacity() <= kKeptBuffer) {
             if (buffer_.capacity() > t_spareBuffer.capacity())
                 t_spareBuffer = std::move(buffer_);
@@ -174,27 +170,12 @@ public:
 
     bool open(const QString& path, QString* error)
     {
-        const QByteArray name = QFile::encodeName(path);
-        struct stat st {};
-        // Checked before opening: opening a pipe or a device may block or have side effects.
-        // (Should the path change in between, O_NONBLOCK keeps a pipe from blocking, and a read
-        // that comes up short fails.)
-        if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (error) *error = QStringLiteral("not a file");
+        measure::Error failure;
+        if (!file_.open(QFile::encodeName(path).constData(), &failure)) {
+            if (error) *error = errorText(failure);
             return false;
         }
-        do {
-            fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        } while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) {
-            if (error) *error = qt_error_string(errno);
-            return false;
-        }
-        if (st.st_size <= 0) {
-            if (error) *error = QStringLiteral("empty file");
-            return false;
-        }
-        fileSize_ = std::size_t(st.st_size);
+        fileSize_ = file_.size();
         bytes_.path = path;
         bytes_.suffix = QFileInfo(path).suffix().toLower();
         return true;
@@ -263,23 +244,17 @@ private:
                 std::memcpy(grown.data(), buffer_.data(), done);
             buffer_ = std::move(grown);
         }
-        while (done < n) {
-            const ssize_t got = ::pread(fd_, buffer_.data() + done, n - done, off_t(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                // A read error, or the file got shorter since it was opened.
-                if (error) *error = got < 0 ? qt_error_string(errno) : QStringLiteral("the file changed while it was read");
-                return false;
-            }
-            done += std::size_t(got);
+        measure::Error failure;
+        if (done < n && !file_.read(buffer_.data() + done, n - done, done, &failure)) {
+            if (error) *error = errorText(failure);
+            return false;
         }
         bytes_.data = buffer_.data();
         bytes_.size = n;
         return true;
     }
 
-    int fd_ = -1;
+    measure::PlainFile file_;
     std::size_t fileSize_ = 0;
     std::size_t limit_ = 0;
     bool headerInStart_ = false;
@@ -388,61 +363,6 @@ bool bytesFor(const uint8_t* data, size_t size, const QString& suffixHint, FileB
     return true;
 }
 
-// The codec that claims the file best (the highest score; ties go to the earlier entry).
-const Codec* chooseScored(const FileBytes& file, int* scoreOut)
-{
-    const Codec* best = nullptr;
-    int bestScore = NotMine;
-    for (const Codec* codec : codecTable()) {
-        const int score = codec->sniff(file);
-        if (score > bestScore) {
-            best = codec;
-            bestScore = score;
-        }
-    }
-    if (scoreOut)
-        *scoreOut = bestScore;
-    return best;
-}
-
-// The codecs for which the start of a file decides as the whole file would. Each one claims a
-// file by a signature in its first bytes, and its measure reads a header that either lies wholly
-// in the start, giving the whole file's answer, or runs past it and fails; nothing either reads
-// depends on the file's length once the file is longer than the start. Every codec before one
-// of these in the table decides from its first bytes too, or wants a first byte of its own
-// (ICO and CUR: 0), so a signature such a codec finds in the start makes it the whole file's
-// choice: later codecs can at most tie, and ties go to the earlier entry. Not TIF (libtiff
-// reads a directory wherever the file puts it, often at its end), nor any codec that scores
-// less than a signature. tests/engine/filereading_test.cpp holds every fixture to this.
-bool startDecides(const Codec* codec)
-{
-    return codec == &kJpgCodec || codec == &kPngCodec || codec == &kGifCodec || codec == &kBmpCodec
-        || codec == &kPnmCodec || codec == &kPcxCodec;
-}
-
-// The bytes a decode of a file may read at most, from its first bytes: the bound the codec
-// reads from its header, when the start decides the codec (the same codecs whose start decides
-// a measure); 0 when that cannot be told, and the whole file is read.
-std::size_t readBoundOf(const FileBytes& start)
-{
-    int score = NotMine;
-    const Codec* codec = chooseScored(start, &score);
-    if (!codec || score != Signature || !startDecides(codec))
-        return 0;
-    if (codec == &kJpgCodec)
-        return jpegReadBound(start);
-    if (codec == &kPngCodec)
-        return pngReadBound(start);
-    if (codec == &kGifCodec)
-        return gifReadBound(start);
-    if (codec == &kBmpCodec)
-        return bmpReadBound(start);
-    if (codec == &kPnmCodec)
-        return pnmReadBound(start);
-    if (codec == &kPcxCodec)
-        return pcxReadBound(start);
-    return 0;
-}
 
 // Bytes a decoder holds for each pixel of a picture at full size, at its peak: the picture, and
 // where the library decodes into a picture of its own first, that one too.
@@ -505,9 +425,17 @@ QSize reductionFor(int w, int h, const DecodeRequest& request)
     return fit == QSize(w, h) ? QSize() : fit;
 }
 
+// The codec of the type whose header reader claims the file: the two tables hold the same types
+// in the same order (tests/engine/filereading_test.cpp), and every codec sniffs with its reader.
 const Codec* chooseCodec(const FileBytes& file)
 {
-    return chooseScored(file, nullptr);
+    const HeaderReader* reader = chooseReader(file);
+    if (!reader)
+        return nullptr;
+    const auto& readers = headerReaders();
+    const std::size_t index = std::size_t(std::find(readers.begin(), readers.end(), reader) - readers.begin());
+    const auto& codecs = codecTable();
+    return index < codecs.size() ? codecs[index] : nullptr;
 }
 
 namespace {
@@ -577,8 +505,8 @@ Decoded decodeFileRegion(const QString& path, QRect rect, const DecodeRequest& r
     FileSource file;
     if (!file.open(path, error) || !file.planDecoding(error))
         return {};
-    int score = NotMine;
-    if (chooseScored(file.bytes(), &score) != &kJpgCodec || score != Signature || !(file.headerInStart() || file.whole())) {
+    // Only a file that shows a JPEG's signature is chosen as JPEG by its start alone.
+    if (signatureReader(file.bytes()) != &kJpgReader || !(file.headerInStart() || file.whole())) {
         if (error) *error = QStringLiteral("no part of this file can be decoded by itself");
         return {};
     }

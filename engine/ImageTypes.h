@@ -7,24 +7,15 @@
 #include <QString>
 #include <cstdint>
 
+#include "measure/HeaderBytes.h"  // kMaxPixels, kMaxSide, sizeAllowed
+
 namespace vv {
 
 class DecodeBudget;
 
-// The largest picture any decoder may allocate, in pixels (1 GiB at 32 bits per pixel).
-// QImageReader's allocation limit uses the same figure (zooming draws only what is visible, so it has none).
-inline constexpr qint64 kMaxPixels = 256LL * 1024 * 1024;
-// No side may pass this; it is also the zoom limit of a side.
-inline constexpr int kMaxSide = 32767;
-
 // A picture of more pixels than this is held at the size it is shown at (the whole-picture
 // commands decode its file again when they need it); smaller ones may be held whole.
 inline constexpr qint64 kHeldFullPixels = 64LL * 1024 * 1024;
-
-inline bool sizeAllowed(qint64 w, qint64 h)
-{
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
-}
 
 // What the file says of itself: the picture's size and the depth stored in the file.
 struct ImageInfo {

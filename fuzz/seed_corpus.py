@@ -27,6 +27,8 @@ OWN = {
     "emf": {"emf"},
     "gem": {"gem"},
     "ras": {"ras"},
+    # Our TIFF directory reader against libtiff (a file's bytes alone).
+    "tiff_header": {"tif", "tiff"},
 }
 
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds and runs the libFuzzer targets of fuzz/ in build-fuzz/ (clang, ASan + UBSan).
 #
-#   scripts/fuzz.sh [options] [target ...]      targets: table iff msp pic img emf gem ras (default: all)
+#   scripts/fuzz.sh [options] [target ...]      targets: table iff msp pic img emf gem ras tiff_header (default: all)
 #     --seed-corpus   add the small committed fixtures to fuzz/corpus/<target>/ first
 #     --replay        run every corpus file once (what CI does)
 #     --short N       fuzz each target for N seconds with a fixed seed (-seed=1)
@@ -16,7 +16,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build-fuzz"
-all_targets=(table iff msp pic img emf gem ras)
+all_targets=(table iff msp pic img emf gem ras tiff_header)
 seed_corpus=0 replay=0 seconds=0 runs=0 merge=0 targets=()
 
 while [ $# -gt 0 ]; do

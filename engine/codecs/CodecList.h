@@ -14,6 +14,9 @@ extern const Codec kIcoCodec;
 extern const Codec kCurCodec;
 
 extern const Codec kTifCodec;   // TiffCodec.cpp
+// What libtiff says of a TIFF when it opens it, which our own directory reader (the codec's
+// measure) must say too: for the tests and the fuzzer.
+bool measureTiffWithLibrary(const FileBytes& f, ImageInfo& info);
 
 extern const Codec kPnmCodec;   // MagickCodecs.cpp: PBM/PGM/PPM/PNM, binary and ASCII
 extern const Codec kRleCodec;   // Utah RLE
@@ -34,27 +37,6 @@ extern const Codec kEmfCodec;   // EmfCodec.cpp
 extern const Codec kGemCodec;   // GemCodec.cpp: GEM metafile
 extern const Codec kImgCodec;   // ImgCodec.cpp: GEM raster (.IMG, and .GEM holding raster data)
 extern const Codec kRasCodec;   // RasCodec.cpp: Sun raster, every type (run-length included)
-
-// The same codecs' header sides alone, in the same order (headerTable(), CodecTable.cpp).
-extern const CodecHeader kJpgHeader, kPngHeader, kGifHeader, kBmpHeader, kIcoHeader, kCurHeader, kTifHeader,
-    kPnmHeader, kRleHeader, kWpgHeader, kWmfHeader, kPcxHeader, kDibHeader, kTgaHeader, kCutHeader,
-    kHrzHeader, kMacHeader, kArtHeader, kIffHeader, kMspHeader, kPicHeader, kEmfHeader, kGemHeader, kImgHeader, kRasHeader;
-
-// Measuring a file read in pieces: the same answers as the codec's measure over the whole file,
-// from a read or two of a few kilobytes.
-class FileWindow;
-bool measureJpegIn(FileWindow& file, ImageInfo& info);  // JpegCodec.cpp
-bool measureTifIn(FileWindow& file, ImageInfo& info);   // TiffCodec.cpp
-
-// The most bytes a decode of a file of these types can read, judged from the header in its first
-// bytes: generous, so that no real file comes near it, while a small header in front of a huge
-// file reads little. 0 when the start is too short to tell (the whole file is read then).
-std::size_t jpegReadBound(const FileBytes& start);  // JpegCodec.cpp
-std::size_t pngReadBound(const FileBytes& start);   // QtCodecs.cpp
-std::size_t gifReadBound(const FileBytes& start);
-std::size_t bmpReadBound(const FileBytes& start);
-std::size_t pnmReadBound(const FileBytes& start);   // MagickCodecs.cpp
-std::size_t pcxReadBound(const FileBytes& start);
 
 // A part of a JPEG picture at its stored size: `rect` in the pixels of the picture as it stands
 // upright (its EXIF orientation applied), the picture cut to exactly that part (out.info is the

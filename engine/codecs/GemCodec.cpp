@@ -22,6 +22,8 @@
 #include "GemBitImage.h"
 #include "MetafileText.h"
 
+#include "../measure/OwnHeaders.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -89,24 +91,12 @@ struct Words {
 
 Words wordsOf(const FileBytes& f, bool big) { return Words{f.data, f.size / 2, big}; }
 
-bool plausible(const Words& w)
-{
-    if (w.count < 4 || w.u(0) != 0xFFFF)
-        return false;
-    const uint16_t len = w.u(1);
-    const uint16_t version = w.u(2);
-    const uint16_t flag = w.u(3);
-    return len >= 4 && len <= 1024 && len <= w.count && version <= 1000 && (flag == 0 || flag == 2);
-}
-
 bool readHeader(const FileBytes& f, Header& h)
 {
-    Words w = wordsOf(f, false);
-    if (!plausible(w)) {
-        w.big = true;
-        if (!plausible(w))
-            return false;
-    }
+    const bool big = !gem::headerPlausible(f, false);
+    if (big && !gem::headerPlausible(f, true))
+        return false;
+    const Words w = wordsOf(f, big);
     h.bigEndian = w.big;
     h.words = w.u(1);
     h.ndc = w.u(3);
@@ -810,12 +800,6 @@ bool layout(const FileBytes& f, const Header& h, Layout& out)
     return sizeAllowed(out.width, out.height);
 }
 
-int sniffGem(const FileBytes& f)
-{
-    Header h;
-    return readHeader(f, h) ? Signature : NotMine;
-}
-
 bool measureGem(const FileBytes& f, ImageInfo& info)
 {
     Header h;
@@ -877,7 +861,6 @@ bool decodeGem(const FileBytes& f, const DecodeRequest& request, Decoded& out)
 
 } // namespace
 
-const Codec kGemCodec = {"GEM", sniffGem, measureGem, decodeGem};
-const CodecHeader kGemHeader = {"GEM", sniffGem, measureGem};
+const Codec kGemCodec = {"GEM", sniffBy<kGemReader>, measureGem, decodeGem};
 
 } // namespace vv

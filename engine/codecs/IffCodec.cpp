@@ -10,6 +10,8 @@
 
 #include "CodecList.h"
 
+#include "../measure/OwnHeaders.h"
+
 #include <QImage>
 #include <algorithm>
 #include <vector>
@@ -18,92 +20,14 @@ namespace vv {
 
 namespace {
 
-constexpr uint32_t kCamgEhb = 0x80;
-constexpr uint32_t kCamgHam = 0x800;
-
-enum Masking { MaskNone = 0, MaskPlane = 1, MaskTransparentColour = 2, MaskLasso = 3 };
-
-struct Span {
-    std::size_t offset = 0;
-    std::size_t size = 0;
-    bool present = false;
-};
-
-struct IffHeader {
-    bool pbm = false;
-    int width = 0;
-    int height = 0;
-    int planes = 0;
-    int masking = MaskNone;
-    int compression = 0;
-    int transparent = 0;
-    uint32_t camg = 0;
-    Span cmap;
-    Span body;
-};
-
-bool isIff(const FileBytes& f)
-{
-    return f.startsWith("FORM", 4) && (f.startsWith("ILBM", 4, 8) || f.startsWith("PBM ", 4, 8));
-}
-
-bool planesAllowed(const IffHeader& h)
-{
-    if (h.pbm)
-        return h.planes >= 1 && h.planes <= 8;
-    return (h.planes >= 1 && h.planes <= 8) || h.planes == 24 || h.planes == 32;
-}
-
-// Walks the chunks up to the file's end rather than the FORM size, which some writers get
-// wrong (and which overstates a truncated file); a chunk running past the end keeps the bytes
-// present. The first chunk of each kind counts.
-bool readHeader(const FileBytes& f, IffHeader& h)
-{
-    if (!isIff(f))
-        return false;
-    h.pbm = f.startsWith("PBM ", 4, 8);
-    const std::size_t end = f.size;
-    bool haveBmhd = false;
-    bool haveCamg = false;
-    std::size_t pos = 12;
-    while (pos <= end && end - pos >= 8) {
-        const uint8_t* id = f.data + pos;
-        const uint32_t declared = f.be32(pos + 4);
-        const std::size_t dataAt = pos + 8;
-        const std::size_t size = std::size_t(std::min<uint64_t>(declared, end - dataAt));
-        if (std::memcmp(id, "BMHD", 4) == 0 && !haveBmhd) {
-            if (size < 20)
-                return false;
-            h.width = f.be16(dataAt);
-            h.height = f.be16(dataAt + 2);
-            h.planes = f.data[dataAt + 8];
-            h.masking = f.data[dataAt + 9];
-            h.compression = f.data[dataAt + 10];
-            h.transparent = f.be16(dataAt + 12);
-            haveBmhd = true;
-        } else if (std::memcmp(id, "CMAP", 4) == 0 && !h.cmap.present) {
-            h.cmap = {dataAt, size, true};
-        } else if (std::memcmp(id, "CAMG", 4) == 0 && !haveCamg && size >= 4) {
-            h.camg = f.be32(dataAt);
-            haveCamg = true;
-        } else if (std::memcmp(id, "BODY", 4) == 0 && !h.body.present) {
-            h.body = {dataAt, size, true};
-        }
-        const uint64_t next = uint64_t(dataAt) + declared + (declared & 1);
-        if (next > end)
-            break;
-        pos = std::size_t(next);
-    }
-    if (!haveBmhd || !sizeAllowed(h.width, h.height) || !planesAllowed(h))
-        return false;
-    if (h.masking < MaskNone || h.masking > MaskLasso || h.compression > 2)
-        return false;
-    if (h.pbm && h.masking == MaskPlane)
-        return false; // no layout is defined for a mask plane beside chunky pixels
-    if (h.compression == 2 && (h.pbm || h.planes > 8))
-        return false; // column packing is defined for bit planes of palette pictures only
-    return true;
-}
+using iff::IffHeader;
+using iff::kCamgEhb;
+using iff::kCamgHam;
+using iff::MaskNone;
+using iff::MaskPlane;
+using iff::MaskTransparentColour;
+using iff::Span;
+using iff::readHeader;
 
 // ByteRun1 (or stored) BODY data read as one stream, so runs that cross rows still decode.
 class BodyReader {
@@ -305,21 +229,6 @@ std::vector<QRgb> readPalette(const FileBytes& f, const IffHeader& h, int count)
     return pal;
 }
 
-int sniff(const FileBytes& f)
-{
-    return isIff(f) ? Signature : NotMine;
-}
-
-bool measure(const FileBytes& f, ImageInfo& info)
-{
-    IffHeader h;
-    if (!readHeader(f, h))
-        return false;
-    info.width = h.width;
-    info.height = h.height;
-    info.bitsPerPixel = h.planes; // EHB and HAM6 report 6, HAM8 8, deep pictures 24 or 32
-    return true;
-}
 
 // Gathers one row's bit planes into a value per pixel (bit p of the value from plane p).
 void gatherPlanes(const uint8_t* row, std::size_t planeBytes, int planes, int width, uint32_t* values)
@@ -461,7 +370,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 
 } // namespace
 
-const Codec kIffCodec = {"IFF", sniff, measure, decode};
-const CodecHeader kIffHeader = {"IFF", sniff, measure};
+const Codec kIffCodec = {"IFF", sniffBy<kIffReader>, measureBy<kIffReader>, decode};
 
 } // namespace vv

@@ -20,6 +20,8 @@
 
 #include "CodecList.h"
 
+#include "../measure/OwnHeaders.h"
+
 #include <QImage>
 #include <algorithm>
 #include <array>
@@ -29,64 +31,10 @@ namespace vv {
 
 namespace {
 
-constexpr std::size_t kXimgPaletteAt = 22;
-constexpr int kMaxHeaderWords = 2048; // an XIMG header of 8 planes has 779
+using img::ImgHeader;
+using img::kXimgPaletteAt;
+using img::readHeader;
 
-struct ImgHeader {
-    int headerWords = 0;
-    int planes = 0;
-    int patternLength = 0;
-    int width = 0;
-    int height = 0;
-    bool ximg = false;
-    bool grey = false;
-};
-
-bool readHeader(const FileBytes& f, ImgHeader& h)
-{
-    if (!f.has(0, 16))
-        return false;
-    const int version = f.be16(0);
-    h.headerWords = f.be16(2);
-    h.planes = f.be16(4);
-    h.patternLength = f.be16(6);
-    h.width = f.be16(12);
-    h.height = f.be16(14);
-    h.ximg = h.headerWords >= 11 && f.startsWith("XIMG", 4, 16);
-    if (version != 1 && !(h.ximg && (version == 2 || version == 3)))
-        return false;
-    if (h.headerWords < 8 || h.headerWords > kMaxHeaderWords || !f.has(0, std::size_t(h.headerWords) * 2))
-        return false;
-    if (!((h.planes >= 1 && h.planes <= 8) || h.planes == 24))
-        return false;
-    if (h.patternLength < 1 || h.patternLength > 16)
-        return false;
-    if (h.ximg && f.be16(20) != 0)
-        return false; // a colour model other than RGB
-    h.grey = !h.ximg && h.headerWords == 9 && f.be16(16) == 1;
-    return sizeAllowed(h.width, h.height);
-}
-
-int sniff(const FileBytes& f)
-{
-    ImgHeader h;
-    if (!readHeader(f, h))
-        return NotMine;
-    if (h.ximg)
-        return Signature;
-    return f.suffix == QLatin1String("img") || f.suffix == QLatin1String("gem") ? PlausibleByName : Plausible;
-}
-
-bool measure(const FileBytes& f, ImageInfo& info)
-{
-    ImgHeader h;
-    if (!readHeader(f, h))
-        return false;
-    info.width = h.width;
-    info.height = h.height;
-    info.bitsPerPixel = h.planes;
-    return true;
-}
 
 // Pixel value -> colour without a palette: the 16 VDI colours in pixel order (EGA intensities).
 constexpr std::array<QRgb, 16> kVdiByPixel = {
@@ -238,7 +186,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 
 } // namespace
 
-const Codec kImgCodec = {"IMG", sniff, measure, decode};
-const CodecHeader kImgHeader = {"IMG", sniff, measure};
+const Codec kImgCodec = {"IMG", sniffBy<kImgReader>, measureBy<kImgReader>, decode};
 
 } // namespace vv

@@ -1,12 +1,12 @@
-// The types GraphicsMagick decodes for us. Our own header readers (MagickHeaders.cpp) claim and
-// measure the files; GraphicsMagick only decodes pixels, each call naming its coder, from the bytes
+// The types GraphicsMagick decodes for us. Our own header readers (measure/MagickHeaders.cpp) claim
+// and measure the files; GraphicsMagick only decodes pixels, each call naming its coder, from the bytes
 // we already hold. It lives in a module of its own (MagickModule.h), loaded on the first decode
 // that needs it and locked down there before its first use: no signal handlers, only our
 // coders, no program execution, no URLs, no file reads but a CUT picture and its palette.
 
 #include "CodecList.h"
 #include "MagickAccess.h"
-#include "MagickHeaders.h"
+#include "../measure/MagickHeaders.h"
 #include "MagickModule.h"
 #include "Modules.h"
 
@@ -73,17 +73,6 @@ QImage decodeBlob(const char* coder, const void* data, std::size_t size, bool al
 
 // ---- measuring and decoding ---------------------------------------------------------------
 
-bool measureWith(bool (*read)(const FileBytes&, Header&), const FileBytes& f, ImageInfo& info)
-{
-    Header h;
-    if (!read(f, h))
-        return false;
-    info.width = h.width;
-    info.height = h.height;
-    info.bitsPerPixel = h.bitsPerPixel;
-    return true;
-}
-
 // A decoded picture with the size and depth its header gave; false when the coder failed.
 bool finishDecode(QImage q, const Header& h, Decoded& out)
 {
@@ -96,7 +85,7 @@ bool finishDecode(QImage q, const Header& h, Decoded& out)
     return true;
 }
 
-bool decodeWith(const char* coder, bool (*read)(const FileBytes&, Header&), const FileBytes& f, Decoded& out)
+bool decodeWith(const char* coder, bool (*read)(const HeaderBytes&, Header&), const FileBytes& f, Decoded& out)
 {
     Header h;
     if (!read(f, h) || !sizeAllowed(h.width, h.height))
@@ -104,24 +93,9 @@ bool decodeWith(const char* coder, bool (*read)(const FileBytes&, Header&), cons
     return finishDecode(decodeBlob(coder, f.data, f.size, h.alpha), h, out);
 }
 
-int byName(const FileBytes& f, std::initializer_list<const char*> suffixes, bool strict)
-{
-    if (magick::suffixIn(f, suffixes))
-        return PlausibleByName;
-    return strict ? Plausible : NotMine;
-}
-
-// A type known only by its header: plausible when the header checks out, more so under its names.
-int sniffWith(bool (*read)(const FileBytes&, Header&), const FileBytes& f, std::initializer_list<const char*> suffixes)
-{
-    Header h;
-    return read(f, h) ? byName(f, suffixes, true) : NotMine;
-}
-
 // ---- PNM, RLE, PCX, TGA, HRZ, ART, MAC: one coder each, straight from the bytes -----------
 
 #define VV_MAGICK_RASTER(fn, coder, reader)                                                        \
-    bool measure##fn(const FileBytes& f, ImageInfo& i) { return measureWith(reader, f, i); }        \
     bool decode##fn(const FileBytes& f, const DecodeRequest&, Decoded& o) { return decodeWith(coder, reader, f, o); }
 
 VV_MAGICK_RASTER(Pnm, "PNM", magick::readPnm)
@@ -133,72 +107,7 @@ VV_MAGICK_RASTER(Art, "ART", magick::readArt)
 VV_MAGICK_RASTER(Mac, "MAC", magick::readMac)
 #undef VV_MAGICK_RASTER
 
-int sniffPnm(const FileBytes& f)
-{
-    return magick::pnmMagic(f) ? Signature : NotMine;
-}
-
-int sniffRle(const FileBytes& f)
-{
-    return f.startsWith("\x52\xCC", 2) ? Signature : NotMine;
-}
-
-int sniffPcx(const FileBytes& f)
-{
-    // A weak magic (0x0A, version, encoding, bits), so the whole geometry must check out too.
-    Header h;
-    return magick::readPcx(f, h) ? Signature : NotMine;
-}
-
-int sniffTga(const FileBytes& f)
-{
-    return sniffWith(magick::readTga, f, {"tga", "vda", "icb", "vst"});
-}
-
-int sniffHrz(const FileBytes& f)
-{
-    Header h;
-    if (!magick::readHrz(f, h))
-        return NotMine;
-    // Without the suffix, only if the first row holds 6-bit samples as the format stores them.
-    bool sixBit = true;
-    for (std::size_t i = 0; i < 256 * 3 && sixBit; ++i)
-        sixBit = f.data[i] < 64;
-    return byName(f, {"hrz"}, sixBit);
-}
-
-int sniffArt(const FileBytes& f)
-{
-    Header h;
-    if (!magick::readArt(f, h))
-        return NotMine;
-    return byName(f, {"art"}, f.le16(0) == 0 && f.le16(4) == 0);
-}
-
-int sniffMac(const FileBytes& f)
-{
-    // The 512-byte header holds little to check, so the runs must cover the page and end near the
-    // end of the file (a MacBinary PNTG file may carry a resource fork after them).
-    Header h;
-    if (!magick::readMac(f, h))
-        return NotMine;
-    const std::size_t end = magick::macRunsEnd(f);
-    if (end == 0 || (!magick::macIsPaintBinary(f) && f.size - end > 2048))
-        return NotMine;
-    return byName(f, {"mac", "pnt", "pntg"}, true);
-}
-
 // ---- headerless DIB: GraphicsMagick's BMP coder behind a file header we add -----------------
-
-int sniffDib(const FileBytes& f)
-{
-    return sniffWith(magick::readDib, f, {"dib"});
-}
-
-bool measureDib(const FileBytes& f, ImageInfo& info)
-{
-    return measureWith(magick::readDib, f, info);
-}
 
 bool decodeDib(const FileBytes& f, const DecodeRequest&, Decoded& out)
 {
@@ -256,16 +165,6 @@ bool pathSafeForMagick(const QByteArray& path)
     return true;
 }
 
-int sniffCut(const FileBytes& f)
-{
-    return sniffWith(magick::readCut, f, {"cut"});
-}
-
-bool measureCut(const FileBytes& f, ImageInfo& info)
-{
-    return measureWith(magick::readCut, f, info);
-}
-
 bool decodeCut(const FileBytes& f, const DecodeRequest&, Decoded& out)
 {
     Header h;
@@ -289,19 +188,17 @@ bool decodeCut(const FileBytes& f, const DecodeRequest&, Decoded& out)
         // read the way the coder reads it.
         QFile file(palettePath);
         QList<QRgb> palette;
-        if (file.open(QIODevice::ReadOnly) && file.size() <= (1 << 20))
-            palette = magick::parseCutPalette(file.readAll());
+        if (file.open(QIODevice::ReadOnly) && file.size() <= (1 << 20)) {
+            const QByteArray pal = file.readAll();
+            for (uint32_t colour : magick::parseCutPalette(reinterpret_cast<const uint8_t*>(pal.constData()), std::size_t(pal.size())))
+                palette.append(QRgb(colour));
+        }
         q = m->decodeBlobWithPalette("CUT", f.data, f.size, palette);
     }
     return finishDecode(std::move(q), h, out);
 }
 
 // ---- metafiles: the size is what the renderer produces ------------------------------------
-
-int sniffWmf(const FileBytes& f)
-{
-    return magick::wmfHeaderOk(f) ? Signature : NotMine;
-}
 
 // A WMF's size comes from its bounding box and units, which for a file without the placeable
 // header means scanning every record: GraphicsMagick's ping does exactly that, without drawing.
@@ -333,26 +230,13 @@ bool decodeWmf(const FileBytes& f, const DecodeRequest&, Decoded& out)
     return true;
 }
 
-int sniffWpg(const FileBytes& f)
-{
-    return f.startsWith("\xFFWPC", 4) ? Signature : NotMine;
-}
-
-// The decoder returns a WPG's bitmaps (it draws no vector records): the first bitmap record gives
-// the size and depth. Records embedding whole files are blanked first, so nothing inside them is
-// detected by content or decoded; a file with nothing else shows nothing.
-bool measureWpg(const FileBytes& f, ImageInfo& info)
-{
-    return measureWith(magick::readWpgBitmap, f, info);
-}
-
 bool decodeWpg(const FileBytes& f, const DecodeRequest&, Decoded& out)
 {
     Header h;
     if (!magick::readWpgBitmap(f, h) || !sizeAllowed(h.width, h.height))
         return false;
     QByteArray wpg(reinterpret_cast<const char*>(f.data), qsizetype(f.size));
-    magick::blankWpgEmbeddedFiles(wpg);
+    magick::blankWpgEmbeddedFiles(reinterpret_cast<uint8_t*>(wpg.data()), std::size_t(wpg.size()));
     QImage q = decodeBlob("WPG", wpg.constData(), std::size_t(wpg.size()), false);
     if (q.isNull())
         return false;
@@ -365,53 +249,17 @@ bool decodeWpg(const FileBytes& f, const DecodeRequest&, Decoded& out)
 
 } // namespace
 
-// The header (within the first 64 KB, or it does not measure) and the samples: binary ones as
-// stored, plain ones as decimal numbers of up to five digits with the whitespace between them.
-std::size_t pnmReadBound(const FileBytes& f)
-{
-    Header h;
-    if (!magick::readPnm(f, h))
-        return 0; // perhaps only the start is too short: the whole file decides
-    const std::size_t w = std::size_t(h.width), rows = std::size_t(h.height);
-    const bool plain = f.data[1] <= '3';
-    const std::size_t data = plain ? w * rows * std::size_t(std::max(1, h.bitsPerPixel / 8)) * 8
-                                   : (w * std::size_t(h.bitsPerPixel) + 7) / 8 * rows;
-    return (std::size_t(64) << 10) + data;
-}
-
-// The 128-byte header, the rows at run-length coding's worst (a run byte before every byte), and
-// the 256-colour palette after them.
-std::size_t pcxReadBound(const FileBytes& f)
-{
-    Header h;
-    if (!magick::readPcx(f, h))
-        return f.size; // no decode gets past this header
-    const std::size_t rowBytes = std::size_t(f.le16(66)) * f.data[65];
-    return 128 + 2 * rowBytes * std::size_t(h.height) + 769 + 0x10000;
-}
-
-const Codec kPnmCodec = {"PNM", sniffPnm, measurePnm, decodePnm};
-const CodecHeader kPnmHeader = {"PNM", sniffPnm, measurePnm};
-const Codec kRleCodec = {"RLE", sniffRle, measureRle, decodeRle};
-const CodecHeader kRleHeader = {"RLE", sniffRle, measureRle};
-const Codec kWpgCodec = {"WPG", sniffWpg, measureWpg, decodeWpg};
-const CodecHeader kWpgHeader = {"WPG", sniffWpg, measureWpg};
-const Codec kWmfCodec = {"WMF", sniffWmf, measureWmf, decodeWmf};
-const CodecHeader kWmfHeader = {"WMF", sniffWmf, measureWmf};
-const Codec kPcxCodec = {"PCX", sniffPcx, measurePcx, decodePcx};
-const CodecHeader kPcxHeader = {"PCX", sniffPcx, measurePcx};
-const Codec kDibCodec = {"DIB", sniffDib, measureDib, decodeDib};
-const CodecHeader kDibHeader = {"DIB", sniffDib, measureDib};
-const Codec kTgaCodec = {"TGA", sniffTga, measureTga, decodeTga};
-const CodecHeader kTgaHeader = {"TGA", sniffTga, measureTga};
-const Codec kCutCodec = {"CUT", sniffCut, measureCut, decodeCut};
-const CodecHeader kCutHeader = {"CUT", sniffCut, measureCut};
-const Codec kHrzCodec = {"HRZ", sniffHrz, measureHrz, decodeHrz};
-const CodecHeader kHrzHeader = {"HRZ", sniffHrz, measureHrz};
-const Codec kMacCodec = {"MAC", sniffMac, measureMac, decodeMac};
-const CodecHeader kMacHeader = {"MAC", sniffMac, measureMac};
-const Codec kArtCodec = {"ART", sniffArt, measureArt, decodeArt};
-const CodecHeader kArtHeader = {"ART", sniffArt, measureArt};
+const Codec kPnmCodec = {"PNM", sniffBy<kPnmReader>, measureBy<kPnmReader>, decodePnm};
+const Codec kRleCodec = {"RLE", sniffBy<kRleReader>, measureBy<kRleReader>, decodeRle};
+const Codec kWpgCodec = {"WPG", sniffBy<kWpgReader>, measureBy<kWpgReader>, decodeWpg};
+const Codec kWmfCodec = {"WMF", sniffBy<kWmfReader>, measureWmf, decodeWmf};
+const Codec kPcxCodec = {"PCX", sniffBy<kPcxReader>, measureBy<kPcxReader>, decodePcx};
+const Codec kDibCodec = {"DIB", sniffBy<kDibReader>, measureBy<kDibReader>, decodeDib};
+const Codec kTgaCodec = {"TGA", sniffBy<kTgaReader>, measureBy<kTgaReader>, decodeTga};
+const Codec kCutCodec = {"CUT", sniffBy<kCutReader>, measureBy<kCutReader>, decodeCut};
+const Codec kHrzCodec = {"HRZ", sniffBy<kHrzReader>, measureBy<kHrzReader>, decodeHrz};
+const Codec kMacCodec = {"MAC", sniffBy<kMacReader>, measureBy<kMacReader>, decodeMac};
+const Codec kArtCodec = {"ART", sniffBy<kArtReader>, measureBy<kArtReader>, decodeArt};
 
 void initialiseMagick(const char* argv0)
 {

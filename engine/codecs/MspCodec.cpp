@@ -9,6 +9,8 @@
 
 #include "CodecList.h"
 
+#include "../measure/OwnHeaders.h"
+
 #include <QImage>
 #include <algorithm>
 #include <vector>
@@ -17,44 +19,10 @@ namespace vv {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
+using msp::kHeaderSize;
+using msp::MspHeader;
+using msp::readHeader;
 
-struct MspHeader {
-    int version = 0;
-    int width = 0;
-    int height = 0;
-};
-
-bool readHeader(const FileBytes& f, MspHeader& h)
-{
-    if (!f.has(0, kHeaderSize))
-        return false;
-    if (f.startsWith("DanM", 4))
-        h.version = 1;
-    else if (f.startsWith("LinS", 4))
-        h.version = 2;
-    else
-        return false;
-    h.width = f.le16(4);
-    h.height = f.le16(6);
-    return sizeAllowed(h.width, h.height);
-}
-
-int sniff(const FileBytes& f)
-{
-    return f.startsWith("DanM", 4) || f.startsWith("LinS", 4) ? Signature : NotMine;
-}
-
-bool measure(const FileBytes& f, ImageInfo& info)
-{
-    MspHeader h;
-    if (!readHeader(f, h))
-        return false;
-    info.width = h.width;
-    info.height = h.height;
-    info.bitsPerPixel = 1;
-    return true;
-}
 
 // Unpacks one version-2 row: 0, count, value is a run; n (not 0) is n bytes stored as they are.
 bool unpackRow(const uint8_t* src, std::size_t len, uint8_t* row, std::size_t rowBytes)
@@ -137,7 +105,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 
 } // namespace
 
-const Codec kMspCodec = {"MSP", sniff, measure, decode};
-const CodecHeader kMspHeader = {"MSP", sniff, measure};
+const Codec kMspCodec = {"MSP", sniffBy<kMspReader>, measureBy<kMspReader>, decode};
 
 } // namespace vv

@@ -16,6 +16,8 @@
 
 #include "CodecList.h"
 
+#include "../measure/OwnHeaders.h"
+
 #include <QImage>
 #include <algorithm>
 #include <array>
@@ -25,56 +27,10 @@ namespace vv {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 17;
+using pic::kHeaderSize;
+using pic::PicHeader;
+using pic::readHeader;
 
-struct PicHeader {
-    int width = 0;
-    int height = 0;
-    int bits = 0;   // per pixel in one plane
-    int planes = 0;
-    int paletteType = 0;
-    std::size_t paletteAt = kHeaderSize;
-    std::size_t paletteSize = 0;
-    int depth() const { return bits * planes; }
-};
-
-bool readHeader(const FileBytes& f, PicHeader& h)
-{
-    if (!f.has(0, kHeaderSize) || f.le16(0) != 0x1234 || f.data[11] != 0xFF)
-        return false;
-    h.width = f.le16(2);
-    h.height = f.le16(4);
-    const int info = f.data[10];
-    h.bits = info & 0x0F;
-    h.planes = (info >> 4) + 1;
-    if (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8)
-        return false;
-    if (h.depth() > 8)
-        return false;
-    const uint8_t mode = f.data[12];
-    if (mode >= '0' && mode <= '3')
-        return false; // text screens: characters, not pixels
-    h.paletteType = f.le16(13);
-    h.paletteSize = f.le16(15);
-    return sizeAllowed(h.width, h.height);
-}
-
-int sniff(const FileBytes& f)
-{
-    PicHeader h;
-    return readHeader(f, h) ? Signature : NotMine;
-}
-
-bool measure(const FileBytes& f, ImageInfo& info)
-{
-    PicHeader h;
-    if (!readHeader(f, h))
-        return false;
-    info.width = h.width;
-    info.height = h.height;
-    info.bitsPerPixel = h.depth();
-    return true;
-}
 
 // The 16 colours of the PC text and EGA modes.
 constexpr std::array<QRgb, 16> kPc16 = {
@@ -287,7 +243,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 
 } // namespace
 
-const Codec kPicCodec = {"PIC", sniff, measure, decode};
-const CodecHeader kPicHeader = {"PIC", sniff, measure};
+const Codec kPicCodec = {"PIC", sniffBy<kPicReader>, measureBy<kPicReader>, decode};
 
 } // namespace vv

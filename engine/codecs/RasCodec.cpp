@@ -15,6 +15,8 @@
 
 #include "CodecList.h"
 
+#include "../measure/OwnHeaders.h"
+
 #include <QImage>
 #include <algorithm>
 #include <vector>
@@ -23,64 +25,14 @@ namespace vv {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr uint32_t kMagic = 0x59A66A95;
-constexpr uint32_t kTypeEncoded = 2, kTypeRgb = 3;
-constexpr uint32_t kMapRgb = 1;
-// One escape (three bytes) gives at most 256 bytes: a stream shorter than this share of the
-// pixels cannot hold them, and is refused before anything is allocated.
-constexpr std::size_t kMostBytesPerEncodedByte = 86;
+using ras::kHeaderSize;
+using ras::kMapRgb;
+using ras::kMostBytesPerEncodedByte;
+using ras::kTypeEncoded;
+using ras::kTypeRgb;
+using ras::RasHeader;
+using ras::readHeader;
 
-struct RasHeader {
-    int width = 0;
-    int height = 0;
-    int depth = 0;
-    uint32_t type = 0;
-    uint32_t mapType = 0;
-    std::size_t mapLength = 0;
-    std::size_t rowBytes = 0; // stored row, padding included
-    std::size_t dataAt() const { return kHeaderSize + mapLength; }
-};
-
-bool readHeader(const FileBytes& f, RasHeader& h)
-{
-    if (!f.has(0, kHeaderSize) || f.be32(0) != kMagic)
-        return false;
-    const uint32_t w = f.be32(4), ht = f.be32(8), depth = f.be32(12);
-    h.type = f.be32(20);
-    h.mapType = f.be32(24);
-    const uint32_t mapLength = f.be32(28);
-    if (depth != 1 && depth != 8 && depth != 24 && depth != 32)
-        return false;
-    if (h.type > kTypeRgb || h.mapType > 2)
-        return false;
-    if (!f.has(kHeaderSize, mapLength) || (h.mapType == kMapRgb && mapLength % 3 != 0))
-        return false;
-    if (!sizeAllowed(w, ht))
-        return false;
-    h.width = int(w);
-    h.height = int(ht);
-    h.depth = int(depth);
-    h.mapLength = mapLength;
-    h.rowBytes = (std::size_t(w) * depth + 15) / 16 * 2;
-    return true;
-}
-
-int sniff(const FileBytes& f)
-{
-    return f.has(0, 4) && f.be32(0) == kMagic ? Signature : NotMine;
-}
-
-bool measure(const FileBytes& f, ImageInfo& info)
-{
-    RasHeader h;
-    if (!readHeader(f, h))
-        return false;
-    info.width = h.width;
-    info.height = h.height;
-    info.bitsPerPixel = h.depth;
-    return true;
-}
 
 // Unpacks a type-2 stream into exactly out.size() bytes; false when the stream ends first. A run
 // longer than the room left is cut at the end (the picture is whole then).
@@ -206,7 +158,6 @@ bool decode(const FileBytes& f, const DecodeRequest&, Decoded& out)
 
 } // namespace
 
-const Codec kRasCodec = {"RAS", sniff, measure, decode};
-const CodecHeader kRasHeader = {"RAS", sniff, measure};
+const Codec kRasCodec = {"RAS", sniffBy<kRasReader>, measureBy<kRasReader>, decode};
 
 } // namespace vv

@@ -1,9 +1,9 @@
 // TIFF through libtiff: every photometric, compression and planar form it knows, 16-bit
-// samples included (Qt's own TIFF reader refuses some of those). The first page only.
+// samples included (Qt's own TIFF reader refuses some of those). The first page only. The file
+// is claimed and measured by our own directory reader (measure/TiffHeader.cpp), which gives what
+// libtiff gives here; measureTiffWithLibrary() lets the tests and the fuzzer hold it to that.
 
 #include "CodecList.h"
-
-#include "../FileWindow.h"
 
 #include <tiffio.h>
 
@@ -19,11 +19,9 @@ namespace vv {
 
 namespace {
 
-// The file's bytes as a libtiff stream; libtiff only reads through these. The bytes are in
-// memory, or read in pieces when libtiff asks for them (measuring reads only the directory).
+// The file's bytes as a libtiff stream; libtiff only reads through these.
 struct MemoryStream {
     const uint8_t* data = nullptr;
-    FileWindow* window = nullptr;
     uint64_t size = 0;
     uint64_t pos = 0;
 };
@@ -33,11 +31,8 @@ tmsize_t streamRead(thandle_t handle, void* buffer, tmsize_t count)
     auto* s = static_cast<MemoryStream*>(handle);
     if (count <= 0 || s->pos >= s->size)
         return 0;
-    uint64_t n = std::min<uint64_t>(uint64_t(count), s->size - s->pos);
-    if (s->window)
-        n = s->window->copy(std::size_t(s->pos), std::size_t(n), static_cast<uint8_t*>(buffer));
-    else
-        std::memcpy(buffer, s->data + s->pos, std::size_t(n));
+    const uint64_t n = std::min<uint64_t>(uint64_t(count), s->size - s->pos);
+    std::memcpy(buffer, s->data + s->pos, std::size_t(n));
     s->pos += n;
     return tmsize_t(n);
 }
@@ -98,12 +93,6 @@ public:
         stream_.size = f.size;
         open();
     }
-    explicit TiffReader(FileWindow& f)
-    {
-        stream_.window = &f;
-        stream_.size = f.size;
-        open();
-    }
     ~TiffReader()
     {
         if (tiff_)
@@ -134,15 +123,6 @@ private:
     TIFF* tiff_ = nullptr;
 };
 
-int sniffTif(const FileBytes& f)
-{
-    if (f.startsWith("II*\0", 4) || f.startsWith("MM\0*", 4))
-        return Signature;
-    if (f.startsWith("II+\0", 4) || f.startsWith("MM\0+", 4)) // BigTIFF
-        return Signature;
-    return NotMine;
-}
-
 // Width, length and stored depth of the current directory: samples x bits, except that a
 // palette picture counts its index size.
 bool readInfo(TIFF* tiff, ImageInfo& info)
@@ -159,25 +139,24 @@ bool readInfo(TIFF* tiff, ImageInfo& info)
         photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     if (samples == 0 || bitsPerSample == 0)
         return false;
-    const int bits = photometric == PHOTOMETRIC_PALETTE ? bitsPerSample : int(samples) * bitsPerSample;
+    const long long bits = photometric == PHOTOMETRIC_PALETTE ? bitsPerSample : (long long)samples * bitsPerSample;
+    if (bits > INT_MAX)
+        return false;
     info.width = int(width);
     info.height = int(height);
-    info.bitsPerPixel = bits;
+    info.bitsPerPixel = int(bits);
     return true;
-}
-
-bool measureTif(const FileBytes& f, ImageInfo& info)
-{
-    TiffReader reader(f);
-    return reader.get() && readInfo(reader.get(), info);
 }
 
 } // namespace
 
-bool measureTifIn(FileWindow& f, ImageInfo& info)
+bool measureTiffWithLibrary(const FileBytes& f, ImageInfo& info)
 {
     TiffReader reader(f);
-    return reader.get() && readInfo(reader.get(), info);
+    if (!reader.get() || !readInfo(reader.get(), info))
+        return false;
+    info.format = "TIF";
+    return true;
 }
 
 namespace {
@@ -221,7 +200,6 @@ bool decodeTif(const FileBytes& f, const DecodeRequest&, Decoded& out)
 
 } // namespace
 
-const Codec kTifCodec = {"TIF", sniffTif, measureTif, decodeTif};
-const CodecHeader kTifHeader = {"TIF", sniffTif, measureTif};
+const Codec kTifCodec = {"TIF", sniffBy<kTifReader>, measureBy<kTifReader>, decodeTif};
 
 } // namespace vv

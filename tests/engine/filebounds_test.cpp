@@ -4,6 +4,7 @@
 #include "Decode.h"
 #include "Fixtures.h"
 #include "codecs/CodecList.h"
+#include "measure/HeaderReaders.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -43,11 +44,11 @@ qint64 bytesReadSoFar()
 // The types whose header bounds a decode's reading, with the bound of each.
 struct Bounded {
     const char* folder;
-    std::size_t (*bound)(const FileBytes&);
+    const HeaderReader* reader;
 };
 const Bounded kBounded[] = {
-    {"jpg", jpegReadBound}, {"png", pngReadBound}, {"gif", gifReadBound},
-    {"bmp", bmpReadBound},  {"pnm", pnmReadBound}, {"pcx", pcxReadBound},
+    {"jpg", &kJpgReader}, {"png", &kPngReader}, {"gif", &kGifReader},
+    {"bmp", &kBmpReader}, {"pnm", &kPnmReader}, {"pcx", &kPcxReader},
 };
 
 } // namespace
@@ -116,7 +117,7 @@ TEST(ReadBounds, NoRealFileIsCut)
             const QString path = it.next();
             const QByteArray data = readFileBytes(path);
             const QByteArray start = data.left(64 * 1024);
-            const std::size_t bound = type.bound(bytesOf(start, QFileInfo(path).suffix()));
+            const std::size_t bound = type.reader->readBound(bytesOf(start, QFileInfo(path).suffix()));
             EXPECT_TRUE(bound == 0 || bound >= std::size_t(data.size())) << path.toStdString() << " " << bound;
             ++checked;
         }

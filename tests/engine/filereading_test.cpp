@@ -194,18 +194,33 @@ QByteArray tiffWithDirectoryAtEnd(int width, int height, int rowsPerStrip)
 
 } // namespace
 
-// Measuring chooses among the codecs' header sides: the same codecs, in the same order, with
-// the same sniff and measure as the table the decoders are chosen from.
-TEST(FileReading, HeaderTableIsTheCodecTable)
+// Measuring chooses among the header readers: the same types, in the same order, as the table
+// the decoders are chosen from, so a file is measured as the type it is decoded as.
+TEST(FileReading, HeaderReadersAreTheCodecTable)
 {
     const auto& codecs = codecTable();
-    const auto& headers = headerTable();
-    ASSERT_EQ(headers.size(), codecs.size());
-    for (std::size_t i = 0; i < codecs.size(); ++i) {
-        EXPECT_STREQ(headers[i]->name, codecs[i]->name) << i;
-        EXPECT_EQ(headers[i]->sniff, codecs[i]->sniff) << codecs[i]->name;
-        EXPECT_EQ(headers[i]->measure, codecs[i]->measure) << codecs[i]->name;
+    const auto& readers = headerReaders();
+    ASSERT_EQ(readers.size(), codecs.size());
+    for (std::size_t i = 0; i < codecs.size(); ++i)
+        EXPECT_STREQ(readers[i]->name, codecs[i]->name) << i;
+    int files = 0;
+    QDirIterator it(fixturePath(QString()), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray data = readFileBytes(path);
+        FileBytes bytes;
+        bytes.data = reinterpret_cast<const uint8_t*>(data.constData());
+        bytes.size = std::size_t(data.size());
+        bytes.suffix = QFileInfo(path).suffix().toLower();
+        const Codec* codec = chooseCodec(bytes);
+        const HeaderReader* reader = chooseReader(bytes);
+        ASSERT_EQ(codec == nullptr, reader == nullptr) << qPrintable(path);
+        if (codec) {
+            EXPECT_STREQ(codec->name, reader->name) << qPrintable(path);
+        }
+        ++files;
     }
+    EXPECT_GT(files, 200);
 }
 
 // Every fixture, made longer than the first read by junk after its end (which changes nothing

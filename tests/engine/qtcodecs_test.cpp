@@ -270,6 +270,76 @@ TEST(QtCodecs, GifFrameLargerThanItsDataIsRefused)
     }
 }
 
+// A logical screen with a side of 0 gives the first frame's size (what measuring reports); the
+// frame then fills the picture wherever its descriptor places it. (Qt's reader would paint it on
+// a canvas as wide or as high as the frame's far edge, of any size: a 52-byte file once cost
+// 440 MB and seconds before the picture was refused for its size.)
+TEST(QtCodecs, GifScreenWithAZeroSideShowsTheFirstFrame)
+{
+    // A white frame, every pixel its own LZW code after a clear code (three bits each).
+    auto gif = [](int screenW, int screenH, int left, int top, int frameW, int frameH) {
+        QByteArray b("GIF89a");
+        auto put16 = [&](int v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+        put16(screenW);
+        put16(screenH);
+        b.append("\x80\x00\x00", 3);                  // two-colour global table: black, white
+        b.append("\x00\x00\x00\xFF\xFF\xFF", 6);
+        b.append(',');
+        put16(left);
+        put16(top);
+        put16(frameW);
+        put16(frameH);
+        b.append('\0').append('\x02');
+        QByteArray lzw;
+        uint32_t bits = 0;
+        int count = 0;
+        auto code = [&](uint32_t c) {
+            bits |= c << count;
+            count += 3;
+            while (count >= 8) {
+                lzw.append(char(bits & 0xFF));
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        for (int i = 0; i < frameW * frameH; ++i) {
+            code(4);  // clear
+            code(1);  // white
+        }
+        code(5);      // end
+        if (count > 0)
+            lzw.append(char(bits & 0xFF));
+        for (qsizetype at = 0; at < lzw.size(); at += 255) {
+            const QByteArray block = lzw.mid(at, 255);
+            b.append(char(block.size())).append(block);
+        }
+        return b.append('\0').append(';');
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"screen 40 x 0, frame at 5, 7", gif(40, 0, 5, 7, 3, 2)},
+        {"screen 0 x 30, frame at the corner", gif(0, 30, 0, 0, 3, 2)},
+        {"screen 0 x 0, frame at 4, 4", gif(0, 0, 4, 4, 3, 2)},
+        {"screen 0 x 0, frame at the corner", gif(0, 0, 0, 0, 3, 2)},
+        {"screen 60000 x 0, frame at row 60000", gif(60000, 0, 0, 60000, 3, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FileBytes f = bytesOf(c.bytes, QStringLiteral("gif"));
+        ImageInfo info;
+        ASSERT_TRUE(kGifCodec.measure(f, info));
+        EXPECT_EQ(QSize(info.width, info.height), QSize(3, 2));
+        Decoded out;
+        ASSERT_TRUE(kGifCodec.decode(f, DecodeRequest{}, out));
+        ASSERT_EQ(out.image.size(), QSize(3, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(out.image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
+}
+
 TEST(QtCodecs, SniffByContent)
 {
     // A Windows RLE bitmap keeps its own type whatever its name; the Utah RLE magic is not ours.

@@ -1,7 +1,7 @@
 #include "MagickHeaders.h"
 
-#include <QColor>
-#include <QList>
+#include "HeaderReaders.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -27,7 +27,7 @@ bool pnmSpace(uint8_t c)
 }
 
 // The next decimal number after whitespace and '#' comments.
-bool pnmNumber(const FileBytes& f, std::size_t& pos, uint32_t& value)
+bool pnmNumber(const HeaderBytes& f, std::size_t& pos, uint32_t& value)
 {
     while (pos < f.size) {
         const uint8_t c = f.data[pos];
@@ -56,7 +56,7 @@ bool pnmNumber(const FileBytes& f, std::size_t& pos, uint32_t& value)
 
 // WordPerfect's variable-length size: one byte below 0xFF, else 0xFF and a 16-bit value, which
 // with its top bit set is the high half of a 31-bit value followed by the low half.
-bool wpSize(const FileBytes& f, std::size_t& pos, uint32_t& value)
+bool wpSize(const HeaderBytes& f, std::size_t& pos, uint32_t& value)
 {
     if (!f.has(pos, 1))
         return false;
@@ -82,21 +82,21 @@ bool wpSize(const FileBytes& f, std::size_t& pos, uint32_t& value)
 
 } // namespace
 
-bool suffixIn(const FileBytes& f, std::initializer_list<const char*> suffixes)
+bool suffixIn(const HeaderBytes& f, std::initializer_list<const char*> suffixes)
 {
     for (const char* s : suffixes) {
-        if (f.suffix == QLatin1String(s))
+        if (f.suffix == s)
             return true;
     }
     return false;
 }
 
-bool pnmMagic(const FileBytes& f)
+bool pnmMagic(const HeaderBytes& f)
 {
     return f.has(0, 3) && f.data[0] == 'P' && f.data[1] >= '1' && f.data[1] <= '6' && pnmSpace(f.data[2]);
 }
 
-bool readPnm(const FileBytes& f, Header& h)
+bool readPnm(const HeaderBytes& f, Header& h)
 {
     if (!pnmMagic(f))
         return false;
@@ -123,7 +123,7 @@ bool readPnm(const FileBytes& f, Header& h)
     return true;
 }
 
-bool readTga(const FileBytes& f, Header& h)
+bool readTga(const HeaderBytes& f, Header& h)
 {
     if (!f.has(0, 18))
         return false;
@@ -178,7 +178,7 @@ bool readTga(const FileBytes& f, Header& h)
     return true;
 }
 
-std::size_t dibPixelOffset(const FileBytes& f)
+std::size_t dibPixelOffset(const HeaderBytes& f)
 {
     const uint32_t size = f.le32(0);
     if ((size != 40 && size != 108 && size != 124) || !f.has(0, size))
@@ -218,7 +218,7 @@ std::size_t dibPixelOffset(const FileBytes& f)
     return std::size_t(offset);
 }
 
-bool readDib(const FileBytes& f, Header& h)
+bool readDib(const HeaderBytes& f, Header& h)
 {
     if (dibPixelOffset(f) == 0)
         return false;
@@ -233,7 +233,7 @@ bool readDib(const FileBytes& f, Header& h)
     return true;
 }
 
-bool readPcx(const FileBytes& f, Header& h)
+bool readPcx(const HeaderBytes& f, Header& h)
 {
     if (!f.has(0, 128) || f.size == 128 || f.data[0] != 0x0A || f.data[1] > 5 || f.data[2] > 1)
         return false;
@@ -255,7 +255,7 @@ bool readPcx(const FileBytes& f, Header& h)
     return true;
 }
 
-bool readRle(const FileBytes& f, Header& h)
+bool readRle(const HeaderBytes& f, Header& h)
 {
     if (!f.has(0, 16) || f.data[0] != 0x52 || f.data[1] != 0xCC)
         return false;
@@ -272,7 +272,7 @@ bool readRle(const FileBytes& f, Header& h)
     return true;
 }
 
-bool readCut(const FileBytes& f, Header& h)
+bool readCut(const HeaderBytes& f, Header& h)
 {
     if (!f.has(0, 9))
         return false;
@@ -325,7 +325,7 @@ bool readCut(const FileBytes& f, Header& h)
     return true;
 }
 
-bool readHrz(const FileBytes& f, Header& h)
+bool readHrz(const HeaderBytes& f, Header& h)
 {
     // 256 x 240 pixels of three 6-bit samples, nothing else: the size is the only mark.
     if (f.size != 256 * 240 * 3)
@@ -341,7 +341,7 @@ namespace {
 
 // Where a MacPaint picture's data starts: after the 512-byte header, and after a 128-byte
 // MacBinary header when one leads (the decoder tells them apart by the second byte). 0: not one.
-std::size_t macDataOffset(const FileBytes& f)
+std::size_t macDataOffset(const HeaderBytes& f)
 {
     if (!f.has(0, 512) || f.data[0] != 0)
         return 0;
@@ -357,7 +357,7 @@ std::size_t macDataOffset(const FileBytes& f)
 
 } // namespace
 
-bool readMac(const FileBytes& f, Header& h)
+bool readMac(const HeaderBytes& f, Header& h)
 {
     if (macDataOffset(f) == 0)
         return false;
@@ -368,7 +368,7 @@ bool readMac(const FileBytes& f, Header& h)
     return true;
 }
 
-std::size_t macRunsEnd(const FileBytes& f)
+std::size_t macRunsEnd(const HeaderBytes& f)
 {
     // Walks the PackBits run headers the way the decoder reads them, without unpacking.
     std::size_t pos = macDataOffset(f);
@@ -394,12 +394,12 @@ std::size_t macRunsEnd(const FileBytes& f)
     return pos;
 }
 
-bool macIsPaintBinary(const FileBytes& f)
+bool macIsPaintBinary(const HeaderBytes& f)
 {
     return macDataOffset(f) == 640 && f.startsWith("PNTG", 4, 65);
 }
 
-bool readArt(const FileBytes& f, Header& h)
+bool readArt(const HeaderBytes& f, Header& h)
 {
     if (!f.has(0, 8))
         return false;
@@ -417,7 +417,7 @@ bool readArt(const FileBytes& f, Header& h)
     return true;
 }
 
-bool wpgHeaderOk(const FileBytes& f)
+bool wpgHeaderOk(const HeaderBytes& f)
 {
     return f.has(0, 16) && f.startsWith("\xFFWPC", 4) && f.data[9] == 0x16
         && (f.data[10] == 1 || f.data[10] == 2) && f.le16(12) == 0 && f.le32(4) >= 16 && f.le32(4) < f.size;
@@ -430,7 +430,7 @@ namespace {
 // record. Like the decoder, it goes on past an end record and stops at the first record that runs
 // past the end of the file. visit returns false to stop.
 template <typename Visit>
-void walkWpg(const FileBytes& f, Visit visit)
+void walkWpg(const HeaderBytes& f, Visit visit)
 {
     if (!wpgHeaderOk(f))
         return;
@@ -453,7 +453,7 @@ void walkWpg(const FileBytes& f, Visit visit)
 
 } // namespace
 
-bool readWpgBitmap(const FileBytes& f, Header& h)
+bool readWpgBitmap(const HeaderBytes& f, Header& h)
 {
     const bool level1 = wpgHeaderOk(f) && f.data[10] == 1;
     bool found = false;
@@ -488,9 +488,9 @@ bool readWpgBitmap(const FileBytes& f, Header& h)
     return found;
 }
 
-void blankWpgEmbeddedFiles(QByteArray& wpg)
+void blankWpgEmbeddedFiles(uint8_t* wpg, std::size_t size)
 {
-    const FileBytes f{reinterpret_cast<const uint8_t*>(wpg.constData()), std::size_t(wpg.size()), {}, {}};
+    const HeaderBytes f{wpg, size, {}};
     const bool level1 = wpgHeaderOk(f) && f.data[10] == 1;
     std::vector<std::size_t> embedded;
     walkWpg(f, [&](std::size_t typeAt, uint8_t type, std::size_t, uint32_t) {
@@ -499,10 +499,10 @@ void blankWpgEmbeddedFiles(QByteArray& wpg)
         return true;
     });
     for (std::size_t at : embedded)
-        wpg[qsizetype(at)] = 0;  // a record type the decoder skips
+        wpg[at] = 0;  // a record type the decoder skips
 }
 
-bool wmfHeaderOk(const FileBytes& f)
+bool wmfHeaderOk(const HeaderBytes& f)
 {
     static const uint8_t placeable[4] = {0xD7, 0xCD, 0xC6, 0x9A};
     auto standard = [&](std::size_t o) {
@@ -514,9 +514,9 @@ bool wmfHeaderOk(const FileBytes& f)
     return standard(0);
 }
 
-QList<QRgb> parseCutPalette(const QByteArray& pal)
+std::vector<uint32_t> parseCutPalette(const uint8_t* pal, std::size_t size)
 {
-    const FileBytes f{reinterpret_cast<const uint8_t*>(pal.constData()), std::size_t(pal.size()), {}, {}};
+    const HeaderBytes f{pal, size, {}};
     if (!f.has(0, 40) || !f.startsWith("AH", 2))
         return {};
     const uint32_t maxIndex = f.le16(12);
@@ -528,17 +528,189 @@ QList<QRgb> parseCutPalette(const QByteArray& pal)
         return int(std::min(255.0, std::floor(v * 255.0 / m + 0.5)));
     };
     const uint32_t maxR = f.le16(14), maxG = f.le16(16), maxB = f.le16(18);
-    QList<QRgb> colours;
-    colours.reserve(int(maxIndex) + 1);
+    std::vector<uint32_t> colours;
+    colours.reserve(std::size_t(maxIndex) + 1);
     std::size_t pos = 40;
     for (uint32_t i = 0; i <= maxIndex; ++i) {
         // Entries never straddle a 512-byte block: the rest of a block is padding.
         if (pos % 512 > 512 - 6)
             pos = (pos / 512 + 1) * 512;
-        colours.append(qRgb(scale(f.le16(pos), maxR), scale(f.le16(pos + 2), maxG), scale(f.le16(pos + 4), maxB)));
+        colours.push_back(0xFF000000u | uint32_t(scale(f.le16(pos), maxR)) << 16 | uint32_t(scale(f.le16(pos + 2), maxG)) << 8
+                          | uint32_t(scale(f.le16(pos + 4), maxB)));
         pos += 6;
     }
     return colours;
 }
 
 } // namespace vv::magick
+
+// ---- the header sides of the types ----------------------------------------------------------
+
+namespace vv {
+
+namespace {
+
+using magick::Header;
+
+bool measureWith(bool (*read)(const HeaderBytes&, Header&), const HeaderBytes& f, HeaderInfo& info)
+{
+    Header h;
+    if (!read(f, h))
+        return false;
+    info.width = h.width;
+    info.height = h.height;
+    info.bitsPerPixel = h.bitsPerPixel;
+    return true;
+}
+
+int byName(const HeaderBytes& f, std::initializer_list<const char*> suffixes, bool strict)
+{
+    if (magick::suffixIn(f, suffixes))
+        return PlausibleByName;
+    return strict ? Plausible : NotMine;
+}
+
+// A type known only by its header: plausible when the header checks out, more so under its names.
+int sniffWith(bool (*read)(const HeaderBytes&, Header&), const HeaderBytes& f, std::initializer_list<const char*> suffixes)
+{
+    Header h;
+    return read(f, h) ? byName(f, suffixes, true) : NotMine;
+}
+
+#define VV_MAGICK_MEASURE(fn, reader) \
+    bool measure##fn(const HeaderBytes& f, HeaderInfo& i) { return measureWith(reader, f, i); }
+
+VV_MAGICK_MEASURE(Pnm, magick::readPnm)
+VV_MAGICK_MEASURE(Rle, magick::readRle)
+VV_MAGICK_MEASURE(Pcx, magick::readPcx)
+VV_MAGICK_MEASURE(Tga, magick::readTga)
+VV_MAGICK_MEASURE(Hrz, magick::readHrz)
+VV_MAGICK_MEASURE(Art, magick::readArt)
+VV_MAGICK_MEASURE(Mac, magick::readMac)
+VV_MAGICK_MEASURE(Dib, magick::readDib)
+VV_MAGICK_MEASURE(Cut, magick::readCut)
+// The decoder returns a WPG's bitmaps (it draws no vector records): the first bitmap record gives
+// the size and depth.
+VV_MAGICK_MEASURE(Wpg, magick::readWpgBitmap)
+#undef VV_MAGICK_MEASURE
+
+int sniffPnm(const HeaderBytes& f)
+{
+    return magick::pnmMagic(f) ? Signature : NotMine;
+}
+
+int sniffRle(const HeaderBytes& f)
+{
+    return f.startsWith("\x52\xCC", 2) ? Signature : NotMine;
+}
+
+int sniffPcx(const HeaderBytes& f)
+{
+    // A weak magic (0x0A, version, encoding, bits), so the whole geometry must check out too.
+    Header h;
+    return magick::readPcx(f, h) ? Signature : NotMine;
+}
+
+int sniffTga(const HeaderBytes& f)
+{
+    return sniffWith(magick::readTga, f, {"tga", "vda", "icb", "vst"});
+}
+
+int sniffHrz(const HeaderBytes& f)
+{
+    Header h;
+    if (!magick::readHrz(f, h))
+        return NotMine;
+    // Without the suffix, only if the first row holds 6-bit samples as the format stores them.
+    bool sixBit = true;
+    for (std::size_t i = 0; i < 256 * 3 && sixBit; ++i)
+        sixBit = f.data[i] < 64;
+    return byName(f, {"hrz"}, sixBit);
+}
+
+int sniffArt(const HeaderBytes& f)
+{
+    Header h;
+    if (!magick::readArt(f, h))
+        return NotMine;
+    return byName(f, {"art"}, f.le16(0) == 0 && f.le16(4) == 0);
+}
+
+int sniffMac(const HeaderBytes& f)
+{
+    // The 512-byte header holds little to check, so the runs must cover the page and end near the
+    // end of the file (a MacBinary PNTG file may carry a resource fork after them).
+    Header h;
+    if (!magick::readMac(f, h))
+        return NotMine;
+    const std::size_t end = magick::macRunsEnd(f);
+    if (end == 0 || (!magick::macIsPaintBinary(f) && f.size - end > 2048))
+        return NotMine;
+    return byName(f, {"mac", "pnt", "pntg"}, true);
+}
+
+int sniffDib(const HeaderBytes& f)
+{
+    return sniffWith(magick::readDib, f, {"dib"});
+}
+
+int sniffCut(const HeaderBytes& f)
+{
+    return sniffWith(magick::readCut, f, {"cut"});
+}
+
+int sniffWmf(const HeaderBytes& f)
+{
+    return magick::wmfHeaderOk(f) ? Signature : NotMine;
+}
+
+int sniffWpg(const HeaderBytes& f)
+{
+    return f.startsWith("\xFFWPC", 4) ? Signature : NotMine;
+}
+
+// ---- what a decode reads at most ----------------------------------------------------------
+
+// The header (within the first 64 KB, or it does not measure) and the samples: binary ones as
+// stored, plain ones as decimal numbers of up to five digits with the whitespace between them.
+std::size_t pnmReadBound(const HeaderBytes& f)
+{
+    magick::Header h;
+    if (!magick::readPnm(f, h))
+        return 0; // perhaps only the start is too short: the whole file decides
+    const std::size_t w = std::size_t(h.width), rows = std::size_t(h.height);
+    const bool plain = f.data[1] <= '3';
+    const std::size_t data = plain ? w * rows * std::size_t(std::max(1, h.bitsPerPixel / 8)) * 8
+                                   : (w * std::size_t(h.bitsPerPixel) + 7) / 8 * rows;
+    return (std::size_t(64) << 10) + data;
+}
+
+// The 128-byte header, the rows at run-length coding's worst (a run byte before every byte), and
+// the 256-colour palette after them.
+std::size_t pcxReadBound(const HeaderBytes& f)
+{
+    magick::Header h;
+    if (!magick::readPcx(f, h))
+        return f.size; // no decode gets past this header
+    const std::size_t rowBytes = std::size_t(f.le16(66)) * f.data[65];
+    return 128 + 2 * rowBytes * std::size_t(h.height) + 769 + 0x10000;
+}
+
+} // namespace
+
+// PNM and PCX keep their whole header in the first bytes (or fail there and are read whole).
+const HeaderReader kPnmReader = {"PNM", sniffPnm, measurePnm, nullptr, true, pnmReadBound};
+const HeaderReader kRleReader = {"RLE", sniffRle, measureRle, nullptr, false, nullptr};
+const HeaderReader kWpgReader = {"WPG", sniffWpg, measureWpg, nullptr, false, nullptr};
+// A WMF's size comes from its bounding box and units, which for a file without the placeable
+// header means scanning every record: GraphicsMagick's ping does that, in the rest of the engine.
+const HeaderReader kWmfReader = {"WMF", sniffWmf, nullptr, nullptr, false, nullptr};
+const HeaderReader kPcxReader = {"PCX", sniffPcx, measurePcx, nullptr, true, pcxReadBound};
+const HeaderReader kDibReader = {"DIB", sniffDib, measureDib, nullptr, false, nullptr};
+const HeaderReader kTgaReader = {"TGA", sniffTga, measureTga, nullptr, false, nullptr};
+const HeaderReader kCutReader = {"CUT", sniffCut, measureCut, nullptr, false, nullptr};
+const HeaderReader kHrzReader = {"HRZ", sniffHrz, measureHrz, nullptr, false, nullptr};
+const HeaderReader kMacReader = {"MAC", sniffMac, measureMac, nullptr, false, nullptr};
+const HeaderReader kArtReader = {"ART", sniffArt, measureArt, nullptr, false, nullptr};
+
+} // namespace vv

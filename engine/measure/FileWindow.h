@@ -2,7 +2,7 @@
 // A file read in small pieces, for the header readers that jump through a file: a JPEG's marker
 // segments up to its frame header, a TIFF's directory wherever the file keeps it (a writer may put
 // it at the end). Each piece is read when first asked for, so measuring such a file costs a read
-// or two of a few kilobytes instead of the whole file. It offers the accessors of FileBytes, over
+// or two of a few kilobytes instead of the whole file. It offers the accessors of HeaderBytes, over
 // the whole file's length, so one reader serves both, and both give the same answer.
 
 #include <cstddef>
@@ -58,6 +58,22 @@ public:
     {
         const uint8_t* p = at(o, 4);
         return p ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]) : 0;
+    }
+    uint64_t le64(std::size_t o)
+    {
+        const uint8_t* p = at(o, 8);
+        uint64_t v = 0;
+        for (int i = 7; p && i >= 0; --i)
+            v = v << 8 | p[i];
+        return v;
+    }
+    uint64_t be64(std::size_t o)
+    {
+        const uint8_t* p = at(o, 8);
+        uint64_t v = 0;
+        for (int i = 0; p && i < 8; ++i)
+            v = v << 8 | p[i];
+        return v;
     }
     bool startsWith(const char* magic, std::size_t len, std::size_t offset = 0)
     {

@@ -91,8 +91,9 @@ void message(const char* text)
     platform::messageBox(main.data(), request);
 }
 
-// Steps 2 and 3 common to both searches: the highlighted folder, then the pattern. Returns
-// false when the search ends there.
+// What both searches do first: a highlighted folder other than the open one is opened instead of
+// searched; then the pattern is built from the enabled types (none: a message) and set on the
+// file box. Returns false when the search ends there.
 bool prepareSearch(SelectPictureDirectoryForm* dlg, QString& pattern)
 {
     const QString highlighted = dlg->Dir1->highlightedPath();

@@ -56,7 +56,6 @@ public:
     // picture and are kept as a list, so that saves and the other whole-picture commands get the
     // full picture with them. An invalid size means: always full size.
     void setDecodeHint(QSize cover) { hint_ = cover; }
-    QSize decodeHint() const { return hint_; }
     bool isReduced() const { return reduced_; }
     // Makes the held picture full size (the file decoded again, the edits replayed); false when
     // it cannot be had, and when the file changed since its load (the pane-size picture is then
@@ -177,9 +176,6 @@ public:
     int JpegSmoothing() const { return save_.smoothing; }
     void setJpegSmoothing(int v) { save_.smoothing = qBound(1, v, 100); }
 
-    // The last load's failure reason (empty after a success).
-    QString lastError() const { return lastError_; }
-
 signals:
     void Change();
     // Key code as the toolkit numbered keys (arrows 37-40 ...); shift: 1 Shift, 2 Ctrl, 4 Alt.
@@ -223,7 +219,6 @@ private:
     bool autoSize_ = false;
     JpegDecodeOptions jpeg_;
     JpegSaveOptions save_;
-    QString lastError_;
     ZoomTiles tiles_; // empty until the instance is painted
 };
 

@@ -27,8 +27,4 @@ protected:
 private:
     QImage picture_;
 };
-
-// The picture as a PNG file with stored (uncompressed) deflate blocks: RGB, or RGBA when it has
-// an alpha channel; 8 bits a channel.
-QByteArray storedPng(const QImage& picture);
 }

@@ -3,6 +3,7 @@
 #include "Backgrounds.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
+#include "Formatting.h"
 #include "ImageEngine.h"
 #include "Paths.h"
 #include "Shared.h"
@@ -18,14 +19,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-
-#include <cmath>
 
 namespace vv {
 
@@ -443,27 +441,6 @@ void SelectPictureDirectoryForm::paintEvent(QPaintEvent*)
     p.fillRect(rect(), kGrey);
     if (!backdrop_.isNull())
         p.drawPixmap(0, 0, backdrop_);
-}
-
-QString SelectPictureDirectoryForm::fileSizeText(qint64 bytes)
-{
-    if (bytes == 0)
-        return QString();
-    QLocale locale;
-    locale.setNumberOptions(QLocale::DefaultNumberOptions); // always grouped
-    return locale.toString(bytes);
-}
-
-QString SelectPictureDirectoryForm::colorsText(int depth)
-{
-    switch (depth) {
-    case 0: return QStringLiteral("Unknown");
-    case 24: return QStringLiteral("16.7 Million (24-bit)");
-    case 16: return QStringLiteral("65,536 (16-bit)");
-    default:
-        // Powers of two are exact in a double, so even 2^64 prints every digit.
-        return QString::number(std::ldexp(1.0, depth), 'f', 0);
-    }
 }
 
 void SelectPictureDirectoryForm::ShowFilePreview(const QString& fileName)

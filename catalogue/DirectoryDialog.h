@@ -110,11 +110,6 @@ public:
     QLabel* lblFileInfo[5] = {}; // 1..4
     QLabel* lblInfo = nullptr;
 
-    // Text of the colour row for a depth in bits per pixel.
-    static QString colorsText(int depth);
-    // "###,###,###,###": grouped with the locale's separator; 0 gives "".
-    static QString fileSizeText(qint64 bytes);
-
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;

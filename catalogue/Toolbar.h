@@ -22,7 +22,6 @@ public:
     explicit Toolbar1(QWidget* parent = nullptr);
     // Buttons by position, 1 to 19.
     QToolButton* button(int n) const;
-    int buttonCount() const { return kToolbarButtons; }
     void setButtonVisible(int n, bool visible);
     void setButtonEnabled(int n, bool enabled);
 

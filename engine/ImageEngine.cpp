@@ -216,7 +216,6 @@ void ImageEngine::takeDecode(const Decoded& decoded)
 bool ImageEngine::setFileName(const QString& path)
 {
     fileName_ = path;
-    lastError_.clear();
     clear();
     beginLoad(path);
     if (path.isEmpty()) {
@@ -227,7 +226,7 @@ bool ImageEngine::setFileName(const QString& path)
     DecodeRequest request;
     request.cover = hint_;
     request.jpeg = jpeg_;
-    Decoded decoded = decodeFile(path, request, &lastError_);
+    Decoded decoded = decodeFile(path, request);
     if (decoded.image.isNull()) {
         update();
         emit Change();
@@ -240,7 +239,6 @@ bool ImageEngine::setFileName(const QString& path)
 void ImageEngine::adopt(const QString& path, const Decoded& decoded)
 {
     fileName_ = path;
-    lastError_.clear();
     clear();
     beginLoad(path);
     if (decoded.image.isNull()) {

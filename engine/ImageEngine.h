@@ -60,7 +60,6 @@ public:
     // picture and are kept as a list, so that saves and the other whole-picture commands get the
     // full picture with them. An invalid size means: always full size.
     void setDecodeHint(QSize cover) { hint_ = cover; }
-    QSize decodeHint() const { return hint_; }
     bool isReduced() const
     {
         settled();
@@ -202,9 +201,6 @@ public:
     int JpegSmoothing() const { return save_.smoothing; }
     void setJpegSmoothing(int v) { save_.smoothing = qBound(1, v, 100); }
 
-    // The last load's failure reason (empty after a success).
-    QString lastError() const { return lastError_; }
-
 signals:
     void Change();
     // Key code as the toolkit numbered keys (arrows 37-40 ...); shift: 1 Shift, 2 Ctrl, 4 Alt.
@@ -262,7 +258,6 @@ private:
     bool autoSize_ = false;
     JpegDecodeOptions jpeg_;
     JpegSaveOptions save_;
-    QString lastError_;
     ZoomTiles tiles_; // empty until the instance is painted
     // While a picture arrives in two steps: the worker's job, and where the part held lies.
     std::shared_ptr<PendingWhole> pending_;

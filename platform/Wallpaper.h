@@ -6,6 +6,8 @@
 // through gsettings, KDE Plasma through its D-Bus scripting call, XFCE through xfconf-query, and
 // any other X11 session through a root-window pixmap drawn by us. External programs are looked
 // up on PATH and started with an argument list, never through a shell.
+#include "WallpaperStyle.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,6 @@
 
 namespace vv::platform {
 
-enum class WallpaperStyle { Centered, Stretched, Tiled };
 enum class WallpaperBackend { Gnome, Cinnamon, Mate, Kde, Xfce, X11 };
 
 struct WallpaperResult {

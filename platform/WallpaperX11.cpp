@@ -1,5 +1,7 @@
 #include "WallpaperX11.h"
 
+#include "Wallpaper.h"
+
 #include <QPainter>
 #include <QSysInfo>
 

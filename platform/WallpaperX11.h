@@ -1,8 +1,10 @@
 #pragma once
 // The root-window backend of Wallpaper.cpp (any X11 session without a desktop service we know).
-#include "Wallpaper.h"
+#include "WallpaperStyle.h"
 
+#include <QImage>
 #include <QSize>
+#include <QString>
 
 namespace vv::platform::detail {
 

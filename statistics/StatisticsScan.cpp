@@ -1,7 +1,7 @@
 #include "StatisticsScan.h"
 
 #include "Decode.h"
-#include "DirectoryDialog.h"
+#include "Formatting.h"
 #include "Paths.h"
 #include "preferences/PreferenceValues.h"
 
@@ -78,7 +78,7 @@ QString blankForm(qint64 n)
 
 QString groupedText(qint64 n)
 {
-    return SelectPictureDirectoryForm::fileSizeText(n);
+    return fileSizeText(n);
 }
 
 EntryRecord makeEntryRecord(int index, const QString& path, const ImageInfo& measured, qint64 size)

@@ -1,7 +1,7 @@
 #include "FileProperties.h"
 
-#include "DirectoryDialog.h"
 #include "EngineWindow.h"
+#include "Formatting.h"
 #include "ImageEngine.h"
 #include "Paths.h"
 #include "Shared.h"
@@ -45,7 +45,7 @@ void fillFromCache(FilePropertyTexts& t, const QStringList& lines)
     auto number = [](const QString& text) { return platform::leadingNumber(text); };
     const double size = number(line(2));
     if (size >= 1 && size < 9.2e18)
-        t.values[1] = SelectPictureDirectoryForm::fileSizeText(qint64(size));
+        t.values[1] = fileSizeText(qint64(size));
     for (int n : {3, 4})
         t.values[size_t(n - 1)] = number(line(n)) == 0 ? kUnknown : line(n);
     const double depth = number(line(5));
@@ -58,7 +58,7 @@ void fillFromCache(FilePropertyTexts& t, const QStringList& lines)
 
 QString colourCountText(int depth)
 {
-    return SelectPictureDirectoryForm::colorsText(depth);
+    return colorsText(depth);
 }
 
 ThumbnailCacheEntry thumbnailCacheEntry(const QString& picturePath, const QString& programFolder)
@@ -89,7 +89,7 @@ FilePropertyTexts readFileProperties(const QString& path, ImageEngine* engine, c
         if (!alive)
             return t; // the program ended meanwhile
         const QFileInfo fi(path);
-        t.values[1] = SelectPictureDirectoryForm::fileSizeText(fi.size());
+        t.values[1] = fileSizeText(fi.size());
         GetImageInfo(path, ImageWidth, ImageHeight, ColorDepth, engine);
         t.values[2] = ImageWidth == 0 ? kUnknown : QString::number(ImageWidth);
         t.values[3] = ImageHeight == 0 ? kUnknown : QString::number(ImageHeight);

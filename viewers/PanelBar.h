@@ -12,7 +12,6 @@ class PanelBar : public QWidget {
 public:
     // One panel per width, in pixels (a panel grows to show its whole text); texts are plain text.
     explicit PanelBar(const QList<int>& widths, QWidget* parent = nullptr);
-    int panelCount() const { return int(panels_.size()); }
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString& text);
     void setPanelToolTip(int panel, const QString& tip);

@@ -1,7 +1,7 @@
 #include "ThumbnailPage.h"
 
 #include "Decode.h"
-#include "DirectoryDialog.h"
+#include "Formatting.h"
 #include "Paths.h"
 #include "PixelOps.h"
 
@@ -70,9 +70,9 @@ ThumbnailPage::Info ThumbnailPage::infoOf(const QString& path, int position, int
     Info out;
     out.name = FileNameOnly(path);
     out.size = QStringLiteral("%1 X %2 X %3").arg(info.width).arg(info.height).arg(info.bitsPerPixel);
-    out.bytes = SelectPictureDirectoryForm::fileSizeText(file.isFile() ? file.size() : 0);
-    out.position = SelectPictureDirectoryForm::fileSizeText(position) + QStringLiteral(" of ")
-                   + SelectPictureDirectoryForm::fileSizeText(count);
+    out.bytes = fileSizeText(file.isFile() ? file.size() : 0);
+    out.position = fileSizeText(position) + QStringLiteral(" of ")
+                   + fileSizeText(count);
     return out;
 }
 

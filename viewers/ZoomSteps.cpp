@@ -1,6 +1,6 @@
 #include "ZoomSteps.h"
 
-#include "DirectoryDialog.h"
+#include "Formatting.h"
 #include "PictureDisplay.h"
 
 #include <QLocale>
@@ -99,7 +99,7 @@ QString sizePanel(int width, int height, int depth)
 
 QString fileSizePanel(qint64 bytes)
 {
-    return QStringLiteral("File Size: ") + SelectPictureDirectoryForm::fileSizeText(bytes);
+    return QStringLiteral("File Size: ") + fileSizeText(bytes);
 }
 
 QString zoomPanel(double zoom)

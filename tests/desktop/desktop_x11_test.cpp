@@ -541,6 +541,8 @@ TEST_F(DesktopX11, RestoreAndMaximizeBringTheWindowBackAfterEveryMinimise)
     for (const auto& step : steps) {
         step.minimise();
         ASSERT_TRUE(waitFor([&] { return !s.isViewable(main); })) << step.how << ": still shown";
+        // At once, as a user may: the program may still be taking in the minimise (the desktop
+        // reports the lost focus a moment later), and the click must get its menu all the same.
         s.chooseFromTrayMenu(3, step.key);
         EXPECT_TRUE(shownAs(step.maximised)) << step.how;
         QThread::msleep(400); // and it stays

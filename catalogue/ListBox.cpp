@@ -70,10 +70,4 @@ void ListBox::setListIndex(int row)
         scrollToItem(it, QAbstractItemView::EnsureVisible);
 }
 
-bool selectionListLess(const QString& a, const QString& b)
-{
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-}
-
 } // namespace vv

@@ -1,6 +1,8 @@
 #pragma once
 // A list box of picture paths with a settable horizontal extent (the width its content scrolls
 // over sideways) and a back colour; entries are plain text.
+#include "PictureListModel.h" // selectionListLess
+
 #include <QListWidget>
 
 namespace vv {
@@ -27,8 +29,5 @@ private:
     int extent_ = 0;
     bool updating_ = false;
 };
-
-// Selection-list order: case-insensitive, then case-sensitive to break ties.
-bool selectionListLess(const QString& a, const QString& b);
 
 } // namespace vv

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils openbox xdotool trayer
   libx11-dev libxres-dev dbus-daemon
+  fusefat dosfstools
   fonts-dejavu-core gsfonts
   qt6-webengine-dev fp-utils libchm-bin xchm hardinfo xdg-utils
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the main tree under CTest,
-# then the engine under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz corpus
-# replay with a short fixed-seed run.
+# then the whole program and its tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (scripts/sanitize.sh), then the fuzz corpus replay with a short
+# fixed-seed run (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -46,17 +46,6 @@ QString convertTargetPath(const QString& source, PictureFormat format, bool conv
     return (drive + folder + withoutLastExtension(name) + extension).trimmed();
 }
 
-QString fileIdentity(const QString& path)
-{
-    const QFileInfo fi(path);
-    if (fi.exists())
-        return fi.canonicalFilePath();
-    const QFileInfo folder(fi.absolutePath());
-    if (folder.isDir())
-        return folder.canonicalFilePath() + QLatin1Char('/') + fi.fileName();
-    return QDir::cleanPath(fi.absoluteFilePath());
-}
-
 BatchConverter::BatchConverter(const QStringList& sources, const ConvertSettings& settings)
     : settings_(settings)
     , owner_(QThread::currentThread())
@@ -67,22 +56,32 @@ BatchConverter::BatchConverter(const QStringList& sources, const ConvertSettings
     // Enough entries under way to keep every worker busy while the caller commits.
     window_ = threads + 2;
 
-    QSet<QString> listed;
-    for (const QString& s : sources)
-        listed.insert(fileIdentity(s));
+    // The list's files, compared as files: two names of one file (a hard link, the other case of
+    // a name on a FAT or SMB mount) are one entry of it.
+    platform::FileSet listed;
+    std::vector<int> firstEntry; // by member of listed: the entry that added it
     entries_.reserve(size_t(sources.size()));
     jobs_.resize(size_t(sources.size()));
     for (const QString& s : sources) {
         ConvertEntry e;
         e.source = s;
-        e.target = convertTargetPath(s, settings.format, settings.convertFolder, settings.outputFolder);
+        const int member = listed.insert(s);
+        if (member < int(firstEntry.size())) {
+            e.outcome = ConvertOutcome::ListedTwice;
+            e.sameAs = firstEntry[size_t(member)];
+        } else {
+            firstEntry.push_back(int(entries_.size()));
+        }
+        entries_.push_back(e);
+    }
+    for (ConvertEntry& e : entries_) {
+        e.target = convertTargetPath(e.source, settings.format, settings.convertFolder, settings.outputFolder);
         // A file of the list is never written over (a BMP converted to BMP beside itself, or
-        // another entry's source).
-        if (listed.contains(fileIdentity(e.target))) {
+        // another entry's source, by any of its names).
+        if (e.outcome == ConvertOutcome::Waiting && listed.contains(e.target)) {
             e.outcome = ConvertOutcome::InTheList;
             e.reason = QStringLiteral("its target %1 is a picture of the list").arg(e.target);
         }
-        entries_.push_back(e);
     }
 }
 
@@ -205,9 +204,8 @@ bool BatchConverter::commit(int i, const std::function<bool()>& keepWaiting)
     e.outcome = job->outcome;
     e.reason = job->reason;
     if (e.outcome == ConvertOutcome::Converted) {
-        const QString identity = fileIdentity(e.target);
         QString error;
-        if (written_.contains(identity)) {
+        if (written_.contains(e.target)) {
             // Two sources that meet in one target: the first one's picture stays.
             e.outcome = ConvertOutcome::SameTarget;
             e.reason = QStringLiteral("its target %1 was written from an earlier entry").arg(e.target);
@@ -215,7 +213,7 @@ bool BatchConverter::commit(int i, const std::function<bool()>& keepWaiting)
             e.outcome = ConvertOutcome::Failed;
             e.reason = fileAndReason(e.target, error);
         } else {
-            written_.insert(identity);
+            written_.insert(e.target);
         }
     }
     job->file.reset(); // an uncommitted file is removed
@@ -238,23 +236,50 @@ int BatchConverter::convertedCount() const
 QString BatchConverter::report() const
 {
     constexpr int kMaxLines = 30;
-    QStringList lines;
-    int left = 0;
+    // One part of the message: its heading, then one line per entry, at most kMaxLines.
+    struct Part {
+        QStringList lines;
+        int left = 0;
+        void add(const QString& line)
+        {
+            if (lines.size() < kMaxLines)
+                lines << line;
+            else
+                ++left;
+        }
+        QString text(const QString& heading) const
+        {
+            if (lines.isEmpty())
+                return {};
+            QString out = heading + lines.join(QLatin1Char('\n'));
+            if (left > 0)
+                out += QStringLiteral("\n... and %1 more.").arg(left);
+            return out;
+        }
+    };
+    Part notConverted, listedTwice;
     for (const ConvertEntry& e : entries_) {
+        if (e.outcome == ConvertOutcome::ListedTwice) {
+            const ConvertEntry& first = entries_[size_t(e.sameAs)];
+            const QString line = e.source + QStringLiteral(" - the same file as entry %1").arg(e.sameAs + 1)
+                                 + (first.source == e.source ? QString() : QStringLiteral(", ") + first.source);
+            if (first.outcome == ConvertOutcome::Converted)
+                listedTwice.add(line);
+            else if (first.outcome != ConvertOutcome::Stopped && first.outcome != ConvertOutcome::Waiting)
+                notConverted.add(line + QStringLiteral(", which was not converted"));
+            continue;
+        }
         if (e.outcome == ConvertOutcome::Converted || e.outcome == ConvertOutcome::Stopped
             || e.outcome == ConvertOutcome::Waiting)
             continue;
-        if (lines.size() < kMaxLines)
-            lines << e.source + QStringLiteral(" - ") + e.reason;
-        else
-            ++left;
+        notConverted.add(e.source + QStringLiteral(" - ") + e.reason);
     }
-    if (lines.isEmpty())
-        return {};
-    QString text = QStringLiteral("These pictures were not converted:\n") + lines.join(QLatin1Char('\n'));
-    if (left > 0)
-        text += QStringLiteral("\n... and %1 more.").arg(left);
-    return text;
+    QStringList parts;
+    for (const QString& part : {notConverted.text(QStringLiteral("These pictures were not converted:\n")),
+                                listedTwice.text(QStringLiteral("These pictures are listed twice and were converted once:\n"))})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 } // namespace vv

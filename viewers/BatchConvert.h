@@ -6,8 +6,8 @@
 // exactly the entries before it converted.
 #include "DecodeBudget.h"
 #include "PictureFiles.h"
+#include "platform/FileSet.h"
 
-#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -37,6 +37,7 @@ enum class ConvertOutcome {
     Unreadable,  // no codec could decode it
     InTheList,   // the target is itself a file of the list: never written over
     SameTarget,  // an earlier entry of this run wrote that target already
+    ListedTwice, // an earlier entry is the same file: that one is converted, this one skipped
     Failed,      // the folder or the file could not be written
     Stopped,     // the run was stopped before this entry
 };
@@ -46,16 +47,13 @@ struct ConvertEntry {
     QString target;
     ConvertOutcome outcome = ConvertOutcome::Waiting;
     QString reason;
+    int sameAs = -1; // ListedTwice: the earlier entry that is the same file
 };
 
 // The target of one source: its folder (or that folder's "convert/" subfolder), its file name
 // with the last extension replaced by ".bmp" or ".jpg" (a name without one gets it added).
 QString convertTargetPath(const QString& source, PictureFormat format, bool convertFolder,
                           const QString& outputFolder = QString());
-
-// A file's identity for "is this the same file": the real path where the file or its folder
-// exists, else the cleaned absolute path.
-QString fileIdentity(const QString& path);
 
 class BatchConverter {
 public:
@@ -78,7 +76,8 @@ public:
     void run();
 
     int convertedCount() const;
-    // One text naming every entry that was not converted, and why; empty when none.
+    // One text naming every entry that was not converted, and why, and every entry skipped as
+    // the same file as an earlier one that was converted; empty when there is none.
     QString report() const;
 
 private:
@@ -89,7 +88,8 @@ private:
     ConvertSettings settings_;
     std::vector<ConvertEntry> entries_;
     std::vector<std::shared_ptr<Job>> jobs_;
-    QSet<QString> written_;   // identities of the targets this run has written
+    // The targets this run has written; read afresh, since the run writes into those folders.
+    platform::FileSet written_{false};
     int started_ = 0;         // entries handed to the workers
     int window_ = 2;          // entries prepared ahead of the next commit
     bool stopped_ = false;

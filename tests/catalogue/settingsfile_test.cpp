@@ -97,9 +97,12 @@ SettingsData changedSettings()
     return d;
 }
 
-// Copies the setting of file line n (2..57) from one record to another.
+// Copies the setting of file line n (2..57) from one record to another; the other lines (the
+// header, line 1) hold none.
 void copyLine(int n, SettingsData& to, const SettingsData& from)
 {
+    if (n < 2 || n > 57)
+        return;
     if (n == 2)
         to.chkStretch = from.chkStretch;
     else if (n <= 31)

@@ -504,8 +504,14 @@ TEST_F(DesktopX11, RestoreAndMaximizeBringTheWindowBackAfterEveryMinimise)
     const Window main = s.mainWindow();
     ASSERT_TRUE(waitFor([&] { return s.isMaximised(main); })) << "the main window starts maximised";
     const QRect screen(0, 0, kScreenW, kScreenH);
+    // The window manager drops the maximised state before it gives the frame and then the window
+    // their normal size back: a normal window counts as shown once neither is screen-wide.
     auto shownAs = [&](bool maximised) {
-        return waitFor([&] { return s.isViewable(main) && s.wmState(main) == 1 && s.isMaximised(main) == maximised; }, 5000);
+        return waitFor([&] {
+            return s.isViewable(main) && s.wmState(main) == 1 && s.isMaximised(main) == maximised
+                && (maximised
+                    || (s.frameGeometry(main).width() < kScreenW * 9 / 10 && s.geometry(main).width() < kScreenW * 9 / 10));
+        }, 5000);
     };
     auto checkNormalWindow = [&](const char* when) {
         const QRect frame = s.frameGeometry(main);

@@ -17,11 +17,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vv;
 using namespace vvtest;
@@ -63,6 +66,77 @@ void makeWritable(const QString& folder)
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool hardLink(const QString& from, const QString& to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString program(const QString& name)
+{
+    const QString onPath = QStandardPaths::findExecutable(name);
+    return onPath.isEmpty() ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                            : onPath;
+}
+
+// A small FAT file system in an image file, mounted with fusefat (as a camera card or a USB stick
+// appears): one file answers every case of its name, each name with an inode number of its own.
+// `why` says what is missing where this machine cannot mount one (no fusefat or mkfs.vfat, no
+// FUSE device, no right to mount).
+struct FatMount {
+    QString point;
+    QString why;
+    bool mounted = false;
+
+    explicit FatMount(const QString& under)
+    {
+        const QString mkfs = program(QStringLiteral("mkfs.vfat"));
+        const QString fusefat = program(QStringLiteral("fusefat"));
+        if (mkfs.isEmpty() || fusefat.isEmpty() || program(QStringLiteral("fusermount")).isEmpty()) {
+            why = QStringLiteral("mkfs.vfat, fusefat or fusermount is not installed (dosfstools, fusefat)");
+            return;
+        }
+        const QString image = under + QStringLiteral("/fat.img");
+        point = under + QStringLiteral("/fat");
+        QDir().mkpath(point);
+        QFile img(image);
+        if (!img.open(QIODevice::WriteOnly) || !img.resize(8 << 20)) {
+            why = QStringLiteral("no room for the image");
+            return;
+        }
+        img.close();
+        QProcess mk;
+        mk.start(mkfs, {image});
+        if (!mk.waitForFinished(30000) || mk.exitCode() != 0) {
+            why = QStringLiteral("mkfs.vfat failed: ") + QString::fromLocal8Bit(mk.readAllStandardError());
+            return;
+        }
+        QProcess mount;
+        mount.start(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, point});
+        mount.waitForFinished(30000);
+        // fusefat may end well without a mount (no FUSE device for this user): a mount point
+        // lies on a device of its own.
+        struct stat inside {}, outside {};
+        mounted = ::stat(QFile::encodeName(point).constData(), &inside) == 0
+                  && ::stat(QFile::encodeName(under).constData(), &outside) == 0 && inside.st_dev != outside.st_dev;
+        if (!mounted)
+            why = QStringLiteral("fusefat did not mount the image (no FUSE device for this user?)");
+    }
+    ~FatMount()
+    {
+        if (!mounted)
+            return;
+        const QString fusermount = program(QStringLiteral("fusermount"));
+        if (QProcess::execute(fusermount, {QStringLiteral("-u"), point}) != 0)
+            QProcess::execute(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), point});
+    }
+};
 
 struct BatchTest : ViewersTest {
     int typeDialogShown = 0;
@@ -194,6 +268,125 @@ TEST_F(BatchTest, JpegIntoTheConvertFolder)
     EXPECT_EQ(measureFile(dir.filePath(QStringLiteral("convert/a.jpg"))).format, QByteArray("JPG"));
     EXPECT_EQ(measureFile(dir.filePath(QStringLiteral("sub/convert/b.jpg"))).width, 12);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The list's files are compared as files: another name of a listed file (here a hard link, as a
+// kernel FAT or SMB mount answers IMG_0001.jpg with IMG_0001.JPG) is never written over, and a
+// file listed twice, by one name or by two, is converted once and named as listed twice. A file
+// of another case that its folder holds as an entry of its own is not a file of the list.
+TEST_F(BatchTest, EveryNameOfAListedFileIsThatFile)
+{
+    const QString card = picture(QStringLiteral("IMG_0001.JPG"), quadrants(40, 30), "JPG");
+    const QString cardLink = dir.filePath(QStringLiteral("IMG_0001.jpg"));
+    ASSERT_TRUE(hardLink(card, cardLink));
+    const QString twice = picture(QStringLiteral("twice.png"), quadrants(20, 10), "PNG");
+    const QString b = picture(QStringLiteral("b.png"), quadrants(12, 12), "PNG");
+    const QString bLink = dir.filePath(QStringLiteral("b-link.png"));
+    ASSERT_TRUE(hardLink(b, bLink));
+    const QString upper = picture(QStringLiteral("D.JPG"), quadrants(16, 8), "JPG");
+    const QString lower = file(QStringLiteral("D.jpg"), "not in the list: written over");
+    const QByteArray cardBytes = fileBytes(card);
+
+    ConvertSettings settings;
+    settings.format = PictureFormat::Jpeg;
+    settings.threads = 2;
+    BatchConverter converter({card, twice, b, twice, bLink, upper}, settings);
+    converter.run();
+
+    const struct {
+        int entry;
+        ConvertOutcome outcome;
+        int sameAs;
+    } expected[] = {
+        {0, ConvertOutcome::InTheList, -1},  {1, ConvertOutcome::Converted, -1},
+        {2, ConvertOutcome::Converted, -1},  {3, ConvertOutcome::ListedTwice, 1},
+        {4, ConvertOutcome::ListedTwice, 2}, {5, ConvertOutcome::Converted, -1},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(int(converter.entry(e.entry).outcome), int(e.outcome)) << "entry " << e.entry;
+        EXPECT_EQ(converter.entry(e.entry).sameAs, e.sameAs) << "entry " << e.entry;
+    }
+    EXPECT_EQ(inodeOf(cardLink), inodeOf(card)) << "the other name of a listed file was written over";
+    EXPECT_TRUE(fileBytes(card) == cardBytes) << "the listed file changed";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b-link.jpg"))));
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("twice.jpg"))).size(), QSize(20, 10));
+    EXPECT_EQ(QImage(lower).size(), QSize(16, 8));
+    EXPECT_EQ(converter.convertedCount(), 3);
+
+    EXPECT_EQ(converter.report(),
+              QStringLiteral("These pictures were not converted:\n")
+                  + card + QStringLiteral(" - its target ") + cardLink + QStringLiteral(" is a picture of the list")
+                  + QStringLiteral("\n\nThese pictures are listed twice and were converted once:\n")
+                  + twice + QStringLiteral(" - the same file as entry 2\n")
+                  + bLink + QStringLiteral(" - the same file as entry 3, ") + b);
+}
+
+// The closing message of the command names a file listed twice as such, not as "not converted";
+// a file listed twice whose first entry failed is named with the entry that was not converted.
+TEST_F(BatchTest, TheClosingMessageNamesAFileListedTwice)
+{
+    const QString a = picture(QStringLiteral("a.png"), quadrants(8, 8), "PNG");
+    const QString broken = file(QStringLiteral("broken.png"), "not a picture");
+    show({a, broken, a, broken});
+    choose(0, false);
+    mnuFileBatchConvertImages_Click();
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("a.bmp"))).size(), QSize(8, 8));
+    ASSERT_EQ(messages.size(), 1);
+    const QString text = messages[0].text;
+    const QString notConverted = text.section(QStringLiteral("\n\n"), 0, 0);
+    const QString listedTwice = text.section(QStringLiteral("\n\n"), 1, 1);
+    EXPECT_TRUE(notConverted.startsWith(QStringLiteral("These pictures were not converted:\n"))) << text.toStdString();
+    EXPECT_FALSE(notConverted.contains(a)) << text.toStdString();
+    EXPECT_TRUE(notConverted.contains(broken + QStringLiteral(" - the same file as entry 2, which was not converted")))
+        << text.toStdString();
+    EXPECT_EQ(listedTwice, QStringLiteral("These pictures are listed twice and were converted once:\n") + a
+                               + QStringLiteral(" - the same file as entry 1"));
+}
+
+// On a FAT mount (a camera card) the names of one file differ only in case, and each has an
+// inode number of its own: converting IMG_0001.JPG to JPEG would write IMG_0001.jpg, which is
+// the picture itself; two sources whose targets differ only in case meet in one file; one file
+// listed in two cases is converted once.
+TEST_F(BatchTest, OnAFatMountNamesInAnotherCaseAreTheSameFile)
+{
+    FatMount fat(dir.path());
+    if (!fat.mounted)
+        GTEST_SKIP() << fat.why.toStdString();
+    const QString card = fat.point + QStringLiteral("/IMG_0001.JPG");
+    ASSERT_TRUE(quadrants(40, 30).save(card, "JPG"));
+    const QString second = fat.point + QStringLiteral("/IMG_0002.PNG");
+    ASSERT_TRUE(quadrants(24, 16).save(second, "PNG"));
+    const QString secondOtherCase = fat.point + QStringLiteral("/img_0002.png");
+    ASSERT_TRUE(QFileInfo::exists(secondOtherCase)) << "not a case-insensitive mount";
+    const QByteArray cardBytes = fileBytes(card);
+
+    ConvertSettings settings;
+    settings.format = PictureFormat::Jpeg;
+    settings.threads = 2;
+    {
+        BatchConverter converter({card, second, secondOtherCase}, settings);
+        converter.run();
+        EXPECT_EQ(int(converter.entry(0).outcome), int(ConvertOutcome::InTheList));
+        EXPECT_EQ(int(converter.entry(1).outcome), int(ConvertOutcome::Converted));
+        EXPECT_EQ(int(converter.entry(2).outcome), int(ConvertOutcome::ListedTwice));
+        EXPECT_TRUE(converter.report().contains(QStringLiteral("listed twice"))) << converter.report().toStdString();
+    }
+    EXPECT_TRUE(fileBytes(card) == cardBytes) << "the picture on the card was written over";
+    EXPECT_TRUE(QDir(fat.point).entryList(QDir::Files).contains(QStringLiteral("IMG_0001.JPG")))
+        << QDir(fat.point).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QImage(fat.point + QStringLiteral("/IMG_0002.jpg")).size(), QSize(24, 16));
+
+    const QString gif = fat.point + QStringLiteral("/photo.gif");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VV_FIXTURES_DIR "/gif/bits4.gif"), gif)); // 32 x 12
+    const QString png = fat.point + QStringLiteral("/PHOTO.png");
+    ASSERT_TRUE(quadrants(30, 30).save(png, "PNG"));
+    settings.format = PictureFormat::Bmp;
+    BatchConverter converter({gif, png}, settings);
+    converter.run();
+    EXPECT_EQ(int(converter.entry(0).outcome), int(ConvertOutcome::Converted));
+    EXPECT_EQ(int(converter.entry(1).outcome), int(ConvertOutcome::SameTarget));
+    EXPECT_EQ(QImage(fat.point + QStringLiteral("/photo.bmp"), "BMP").size(), QSize(32, 12))
+        << "the first source that meets the target keeps it";
 }
 
 // Stopped between two commits, a run leaves exactly the entries before it, each whole, and no

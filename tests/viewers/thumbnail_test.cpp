@@ -165,7 +165,7 @@ TEST_F(ThumbnailTest, WorkersShareTheDecodingBudgetAndEndWithThePage)
 TEST_F(ThumbnailTest, MissingAndBrokenFilesGiveCellsWithOnlyTheirNames)
 {
     const QStringList paths = {picture(QStringLiteral("good.png"), 40, 30, Qt::red), dir.filePath(QStringLiteral("gone.png")),
-                               file(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20)),
+                               file(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture")),
                                file(QStringLiteral("empty.png"), QByteArray()),
                                picture(QStringLiteral("after.png"), 40, 30, Qt::blue)};
     ThumbnailPage page;

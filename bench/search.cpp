@@ -6,6 +6,7 @@
 //     all      every file type enabled (the default)
 //     default  the types enabled on a first run
 #include "FolderSearch.h"
+#include "Transitional.h"
 #include "ListBox.h"
 #include "PreferenceValues.h"
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     auto* app = new QApplication(argc, argv); // never destroyed: see vv-bench
     (void)app;
 
-    vv::PreferenceValues& prefs = vv::preferenceValues();
+    vv::PreferenceValues& prefs = vv::transitional::state().preferences;
     if (allTypes) {
         for (int i = 1; i <= vv::kFileTypeCount; ++i)
             prefs.chkFileType[i] = 1;

@@ -8,7 +8,7 @@
 #include "Paths.h"
 #include "PictureLists.h"
 #include "SettingsFile.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "Toolbar.h"
 #include "platform/Dialogs.h"
@@ -38,7 +38,7 @@ PictureList displayList()
     PictureList list;
     for (int i = 0; i < win()->LstRight->count(); ++i)
         list.entries << win()->LstRight->item(i)->text();
-    list.currentIndex = CurrentIndex;
+    list.currentIndex = transitional::state().CurrentIndex;
     return list;
 }
 
@@ -58,8 +58,8 @@ int readIntoDisplayList(const QString& path)
         w->LstRight->addItems(entries);
     }
     w->lblCount->setText(QString::number(countLabelValue() + int(entries.size())));
-    CurrentIndex = list.currentIndex;
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    transitional::state().CurrentIndex = list.currentIndex;
+    w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
     // Said once, at the load: the next save would otherwise shorten the file without a word.
     const int leftOut = int(list.entries.size() - entries.size()) + loaded.read.leftOut;
     if (leftOut > 0)
@@ -70,16 +70,16 @@ int readIntoDisplayList(const QString& path)
 void selectStoredPicture(int numPictures)
 {
     Dekora2* w = win();
-    OpenedFromCommandLine = false;
+    transitional::state().OpenedFromCommandLine = false;
     if (numPictures <= 0 || w->LstRight->count() == 0)
         return;
-    if (CurrentIndex < 1)
-        CurrentIndex = 1;
-    if (CurrentIndex > w->LstRight->count())
+    if (transitional::state().CurrentIndex < 1)
+        transitional::state().CurrentIndex = 1;
+    if (transitional::state().CurrentIndex > w->LstRight->count())
         return;
-    w->LstRight->setListIndex(CurrentIndex - 1); // the selection shows the picture
-    CurrentFile = w->LstRight->selectedText();
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    w->LstRight->setListIndex(transitional::state().CurrentIndex - 1); // the selection shows the picture
+    transitional::state().CurrentFile = w->LstRight->selectedText();
+    w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
     UpdateControlStates();
 }
 
@@ -89,13 +89,13 @@ int lastNumPictures = 0;
 
 void LoadSettings()
 {
-    PreferenceValues& values = preferenceValues();
+    PreferenceValues& values = transitional::state().preferences;
     const SettingsLoadResult loaded = loadSettingsFile(settingsFilePath(GetAppPath()), SettingsData());
     if (!loaded.fileFound)
         return;
     loaded.values.applyTo(values);
-    ViewMode = loaded.values.ViewMode;
-    SlideShowInterval = loaded.values.SlideShowInterval;
+    transitional::state().ViewMode = loaded.values.ViewMode;
+    transitional::state().SlideShowInterval = loaded.values.SlideShowInterval;
     Dekora2* w = win();
     for (int row = 0; row < kToolbarButtonCount; ++row)
         w->Toolbar1->setButtonVisible(row + 1, values.List1[size_t(row)]);
@@ -111,10 +111,10 @@ void LoadSettings()
 
 void SaveSettingsAndList()
 {
-    const SettingsData data = SettingsData::fromPreferences(preferenceValues(), ViewMode, ColorMNU, SlideShowInterval);
+    const SettingsData data = SettingsData::fromPreferences(transitional::state().preferences, transitional::state().ViewMode, transitional::state().ColorMNU, transitional::state().SlideShowInterval);
     const SaveSettingsAndListResult result =
-        saveSettingsAndListFiles(GetAppPath(), data, OpenedFromCommandLine, displayList());
-    SavingSettings = false;
+        saveSettingsAndListFiles(GetAppPath(), data, transitional::state().OpenedFromCommandLine, displayList());
+    transitional::state().SavingSettings = false;
     tell(result.messages());
 }
 

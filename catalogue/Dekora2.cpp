@@ -14,7 +14,7 @@
 #include "Toolbar.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "badges.h"
 
@@ -354,7 +354,7 @@ void Dekora2::mnuEditStatusBar_Click()
 
 void Dekora2::stopSlideShow()
 {
-    StopSlideShowRequest = true;
+    transitional::state().StopSlideShowRequest = true;
     desktop::callStopSlideShow();
 }
 
@@ -462,11 +462,11 @@ void Dekora2::Form_Resize()
     Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->height());
     StatusBar1->setGeometry(0, client->height() - StatusBar1->height(), client->width(), StatusBar1->height());
 
-    CurrentFile = LstRight->selectedText();
-    if (CurrentFile.isEmpty()) {
+    transitional::state().CurrentFile = LstRight->selectedText();
+    if (transitional::state().CurrentFile.isEmpty()) {
         Picture1->setImage1Rect(QRectF(0, 0, Picture1->width(), Picture1->height()));
     } else {
-        DrawPicture(CurrentFile, 0, GetZoomFactor());
+        DrawPicture(transitional::state().CurrentFile, 0, GetZoomFactor());
     }
     unsetCursor();
     inResize_ = false;
@@ -532,8 +532,8 @@ void Dekora2::mnuEditZoomLevel_Click(int index)
     viewEngine()->setZoom(factor);
     for (int i = 1; i <= 11; ++i)
         menus.setChecked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), i == index);
-    CurrentFile = LstRight->selectedText();
-    DrawPicture(CurrentFile, 1, factor);
+    transitional::state().CurrentFile = LstRight->selectedText();
+    DrawPicture(transitional::state().CurrentFile, 1, factor);
 }
 
 void Dekora2::refreshFromEngine()
@@ -544,7 +544,7 @@ void Dekora2::refreshFromEngine()
     Picture1->setImage1Picture(picture);
     // A quarter turn of a picture that is not square is fitted to the pane afresh.
     if (!picture.isNull() && !before.isEmpty() && (before.width() > before.height()) != (picture.width() > picture.height()))
-        DrawPicture(CurrentFile, 1, GetZoomFactor());
+        DrawPicture(transitional::state().CurrentFile, 1, GetZoomFactor());
 }
 
 void Dekora2::closeEvent(QCloseEvent* e)
@@ -559,7 +559,7 @@ void Dekora2::closeEvent(QCloseEvent* e)
 void Dekora2::Form_QueryUnload(QCloseEvent* e)
 {
     e->ignore();
-    if (OpenedFromCommandLine) {
+    if (transitional::state().OpenedFromCommandLine) {
         EndProcessNow();
         return;
     }

@@ -5,7 +5,7 @@
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "SearchProgress.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "platform/Dialogs.h"
 #include "platform/Yield.h"
@@ -31,20 +31,20 @@ namespace vv {
 
 QString BuildFilePattern()
 {
-    FilePattern.clear();
-    const PreferenceValues& prefs = preferenceValues();
+    transitional::state().FilePattern.clear();
+    const PreferenceValues& prefs = transitional::state().preferences;
     for (int i = 1; i <= kFileTypeCount; ++i) {
         if (prefs.chkFileType[i] != 1)
             continue;
         const QString ext = PreferenceValues::fileTypeCaption(i).mid(1, 4);
-        if (FilePattern.isEmpty())
-            FilePattern = QStringLiteral("*") + ext;
+        if (transitional::state().FilePattern.isEmpty())
+            transitional::state().FilePattern = QStringLiteral("*") + ext;
         else
-            FilePattern += QStringLiteral(";*") + ext;
+            transitional::state().FilePattern += QStringLiteral(";*") + ext;
     }
-    if (FilePattern.contains(QLatin1String(".JPG")))
-        FilePattern += QStringLiteral(";*.jpe");
-    return FilePattern;
+    if (transitional::state().FilePattern.contains(QLatin1String(".JPG")))
+        transitional::state().FilePattern += QStringLiteral(";*.jpe");
+    return transitional::state().FilePattern;
 }
 
 namespace {
@@ -508,7 +508,7 @@ void runWalk(bool recursive)
     QPointer<QListWidget> list = main->LstLeft;
     const QString folder = dlg->Dir1->path();
 
-    FolderWalk walk{FilePatternMatcher(FilePattern)};
+    FolderWalk walk{FilePatternMatcher(transitional::state().FilePattern)};
     walk.setRecursive(recursive);
     walk.setLimit(std::max(0, kMaxListEntries - list->count()));
     if (recursive) {
@@ -518,15 +518,15 @@ void runWalk(bool recursive)
             const QStringList batch = w.takeBatch();
             if (!batch.isEmpty())
                 list->addItems(batch); // shown as found; put in order once at the end
-            DirectoriesSearched = std::max(1, w.foldersEntered());
-            UpdateStatusBar(searchStatusText(DirectoriesSearched, list->count()), 0);
+            transitional::state().DirectoriesSearched = std::max(1, w.foldersEntered());
+            UpdateStatusBar(searchStatusText(transitional::state().DirectoriesSearched, list->count()), 0);
             platform::yieldToEvents();
-            return SearchFlag && stillThere(main) && list;
+            return transitional::state().SearchFlag && stillThere(main) && list;
         });
     }
     const FolderWalk::Status status = walk.run(folder);
     if (recursive)
-        DirectoriesSearched = walk.foldersEntered();
+        transitional::state().DirectoriesSearched = walk.foldersEntered();
     if (!stillThere(main) || !list)
         return;
     fillSelectionList(list, walk.takeBatch());
@@ -540,18 +540,18 @@ void runWalk(bool recursive)
 
 void SearchWithSubdirectories()
 {
-    DirectoriesSearched = 0;
+    transitional::state().DirectoriesSearched = 0;
     SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
     QString pattern;
     if (!prepareSearch(dlg, pattern))
         return;
-    SearchFlag = true; // armed once per search: a Cancel at any yield ends the walk
+    transitional::state().SearchFlag = true; // armed once per search: a Cancel at any yield ends the walk
     runWalk(true);
 }
 
 void SearchSingleDirectory()
 {
-    SearchFlag = true;
+    transitional::state().SearchFlag = true;
     SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
     QString pattern;
     if (!prepareSearch(dlg, pattern))
@@ -588,7 +588,7 @@ void RunPictureSearch()
     if (!stillThere(main))
         return;
 
-    if (!ChosenDirectory.isEmpty()) {
+    if (!transitional::state().ChosenDirectory.isEmpty()) {
         frmlocatefiles* progress = frmlocatefiles::instance();
         progress->show();
         if (dlg->chkSearchSubs->isChecked())
@@ -599,11 +599,11 @@ void RunPictureSearch()
             frmlocatefiles::instance()->hide();
         if (!stillThere(main))
             return;
-        OpenedFromCommandLine = false;
-        CurrentFile = main->LstRight->selectedText();
+        transitional::state().OpenedFromCommandLine = false;
+        transitional::state().CurrentFile = main->LstRight->selectedText();
     }
     main->StatusBar1->setPanelText(1, QStringLiteral("Current Image:"));
-    UpdateStatusBar(CurrentFile, 1);
+    UpdateStatusBar(transitional::state().CurrentFile, 1);
     main->unsetCursor();
     UpdateControlStates();
 }

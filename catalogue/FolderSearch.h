@@ -20,12 +20,6 @@ class QListWidget;
 
 namespace vv {
 
-// Shared state of the search.
-inline bool SearchFlag = false;          // the walk goes on while it is true; Cancel clears it
-inline int DirectoriesSearched = 0;      // folders entered by the last search with subfolders
-inline QString FilePattern;              // the pattern BuildFilePattern built last
-inline QString ChosenDirectory;          // written by the directory dialog; empty = cancelled
-
 // "*.ART;*.BMP;...": one wildcard per enabled file type in table order, then ";*.jpe" when JPG
 // is among them. Also left in FilePattern.
 QString BuildFilePattern();

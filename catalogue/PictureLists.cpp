@@ -5,7 +5,7 @@
 #include "ListBox.h"
 #include "Paths.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 
 #include <QFontMetrics>
@@ -79,7 +79,7 @@ void ClearDisplayList()
     w->LstRight->clear();
     w->lblCount->setText(QStringLiteral("0"));
     w->CurrentPicture->setText(QString());
-    CurrentIndex = 0;
+    transitional::state().CurrentIndex = 0;
     UpdateStatusBar(QString(), 0);
     w->stopSlideShow();
     w->Picture1->setImage1Visible(false);
@@ -178,8 +178,8 @@ void OpenDisplayListEntry()
     const int i = w->LstRight->listIndex();
     if (i < 0)
         return;
-    CurrentIndex = i + 1;
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    transitional::state().CurrentIndex = i + 1;
+    w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
     ShowCurrentPicture(w->LstRight->item(i)->text());
     SetDisplayListExtent();
 }

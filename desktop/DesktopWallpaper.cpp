@@ -3,7 +3,6 @@
 #include "Dekora2.h"
 #include "ImageEngine.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
 #include "StatusBar.h"
 #include "Startup.h"
 #include "platform/Dialogs.h"

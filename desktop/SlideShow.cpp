@@ -1,4 +1,5 @@
 #include "SlideShow.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "PictureDisplay.h"
@@ -76,9 +77,9 @@ SlideShow::~SlideShow()
 
 int SlideShow::startInterval()
 {
-    if (SlideShowInterval < 1 || SlideShowInterval > 30)
-        SlideShowInterval = 15;
-    return SlideShowInterval;
+    if (transitional::state().SlideShowInterval < 1 || transitional::state().SlideShowInterval > 30)
+        transitional::state().SlideShowInterval = 15;
+    return transitional::state().SlideShowInterval;
 }
 
 void SlideShow::startTimer()
@@ -153,9 +154,9 @@ void SlideShow::tmrSlideShow_Timer()
 
 void SlideShow::mnuSlideShowRunSlideShow_Click()
 {
-    if (StopSlideShowRequest) {
+    if (transitional::state().StopSlideShowRequest) {
         menus().setChecked(kRun, true);
-        StopSlideShowRequest = false;
+        transitional::state().StopSlideShowRequest = false;
     }
     menus().setChecked(kRun, !menus().checked(kRun));
     const bool fullScreen = menus().checked(kFullScreen);
@@ -211,11 +212,11 @@ void SlideShow::mnuSlideShowInterval_Click()
             value = previous; // nothing typed, Cancel, or no number: the interval stays
         defaultText = numberText(value);
     } while (value < 1 || value > 30);
-    SlideShowInterval = int(value);
+    transitional::state().SlideShowInterval = int(value);
 
     if (tmrSlideShow->isActive()) {
         // The next step comes one full new interval from now.
-        tmrSlideShow->setInterval(SlideShowInterval * 1000);
+        tmrSlideShow->setInterval(transitional::state().SlideShowInterval * 1000);
         tmrSlideShow->stop();
         tmrSlideShow->start();
     }

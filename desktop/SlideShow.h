@@ -4,7 +4,7 @@
 //
 // These are the main window's slide-show members; they live here because the main window's own
 // code does not link the desktop layer. The state is in the menu items' check marks and captions,
-// plus SlideShowInterval and StopSlideShowRequest (Shared.h).
+// plus SlideShowInterval and StopSlideShowRequest (the program's state).
 #include "DesktopHooks.h"
 
 #include <QObject>

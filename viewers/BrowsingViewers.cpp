@@ -5,7 +5,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "PictureLists.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "frmThumbNail.h"
 #include "frmZoomView.h"
@@ -34,7 +34,7 @@ void mnuPictureViewer_Click(Dekora2* main)
         return; // the program ended while the viewer was up
     // The shown entry is drawn again from the picture the view holds, edits and all: a reload
     // from the file would throw unsaved edits away.
-    DrawPicture(CurrentFile, 1, GetZoomFactor());
+    DrawPicture(transitional::state().CurrentFile, 1, GetZoomFactor());
 }
 
 void mnuPictureThumbNailViewer_Click(Dekora2* main)

@@ -3,7 +3,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "preferences/PreferenceValues.h"
 
@@ -54,7 +54,7 @@ struct DisplayTest : ::testing::Test {
 TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
 {
     Dekora2* w = Dekora2::instance();
-    EXPECT_TRUE(OpenedFromCommandLine);
+    EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
     ASSERT_EQ(w->LstRight->count(), 1);
     EXPECT_EQ(w->LstRight->item(0)->text(), first);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("1"));
@@ -83,15 +83,15 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
     w->LstRight->setCurrentRow(0);
 
     NextPicture();
-    EXPECT_EQ(CurrentIndex, 2);
+    EXPECT_EQ(transitional::state().CurrentIndex, 2);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Tall.Png"));
     NextPicture();
     EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("40 X 30 X 24"));
     NextPicture();
-    EXPECT_EQ(CurrentIndex, 1);
+    EXPECT_EQ(transitional::state().CurrentIndex, 1);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
     PreviousPicture();
-    EXPECT_EQ(CurrentIndex, 3);
+    EXPECT_EQ(transitional::state().CurrentIndex, 3);
     const int bw = w->Picture1->width(), bh = w->Picture1->height();
     EXPECT_EQ(w->Picture1->image1Rect(), centredIn(QSize(40, 30), bw, bh)); // small pictures keep their size
 }
@@ -99,10 +99,10 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
 TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
 {
     Dekora2* w = Dekora2::instance();
-    preferenceValues().chkStretch = 1;
+    transitional::state().preferences.chkStretch = 1;
     DrawPicture(first, 0, 1.0f);
     EXPECT_EQ(w->Picture1->image1Rect(), QRectF(0, 0, w->Picture1->width(), w->Picture1->height()));
-    preferenceValues().chkStretch = 0;
+    transitional::state().preferences.chkStretch = 0;
 
     const QRectF before = w->Picture1->image1Rect();
     w->LstRight->addItem(dir.filePath(QStringLiteral("gone.jpg")));

@@ -6,7 +6,6 @@
 #include "ListBox.h"
 #include "ListFile.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
 #include "SlideShow.h"
 #include "StatusBar.h"
 #include "Startup.h"

@@ -4,7 +4,6 @@
 #include "ImageEngine.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
 #include "frmSlideShowFullScreen.h"
 
 #include <QApplication>

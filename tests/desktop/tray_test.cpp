@@ -1,5 +1,6 @@
 // The tray window's menus, their states and their commands, on a platform without a tray.
 #include "DesktopFixture.h"
+#include "Transitional.h"
 #include "PictureDisplay.h"
 #include "frmSlideShowFullScreen.h"
 #include "frmSystemTray.h"
@@ -144,7 +145,7 @@ TEST_F(TrayTest, LeftMenuCommandsDriveTheListAndTheShow)
     });
     tray()->mnuSlideShowInterval->trigger();
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(SlideShowInterval, 6);
+    EXPECT_EQ(transitional::state().SlideShowInterval, 6);
 }
 
 TEST_F(TrayTest, ListAndAboutItemsRunTheirCommandsEvenWhileTheMainMenuGreysThem)

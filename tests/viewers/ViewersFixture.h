@@ -9,7 +9,7 @@
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Viewers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
@@ -94,7 +94,7 @@ struct ViewersTest : ::testing::Test {
     {
         vv::platform::setMessageHandler(nullptr);
         vv::platform::setFileDialogHandler(nullptr);
-        vv::preferenceValues().reset();
+        vv::transitional::state().preferences.reset();
     }
 
     QString picture(const QString& name, const QImage& img, const char* format = nullptr)

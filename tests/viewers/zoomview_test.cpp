@@ -7,7 +7,7 @@
 #include "PanelBar.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "ZoomSteps.h"
 #include "ZoomTiles.h"
 #include "frmZoomView.h"
@@ -272,7 +272,7 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
 {
     const QString first = picture(QStringLiteral("first.png"), 64, 48, Qt::red);
     show({first, picture(QStringLiteral("second.png"), 30, 20, Qt::blue)});
-    ASSERT_EQ(CurrentFile, first);
+    ASSERT_EQ(transitional::state().CurrentFile, first);
     ASSERT_TRUE(viewEngine()->Rotate(1)); // an edit the file does not have
     ASSERT_EQ(viewEngine()->ImageWidth(), 48);
 
@@ -309,7 +309,7 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
         flushDeletes();
         // Drawn again from the picture held: the turn is still there, the entry unchanged.
         EXPECT_EQ(viewEngine()->ImageWidth(), 48);
-        EXPECT_EQ(CurrentFile, first);
+        EXPECT_EQ(transitional::state().CurrentFile, first);
         EXPECT_EQ(w->LstRight->listIndex(), 0);
     }
 }

@@ -36,13 +36,12 @@ void tell(const QStringList& messages)
 PictureList displayList()
 {
     PictureList list;
-    for (int i = 0; i < win()->LstRight->count(); ++i)
-        list.entries << win()->LstRight->item(i)->text();
+    list.entries = transitional::state().displayList.entries();
     list.currentIndex = transitional::state().CurrentIndex;
     return list;
 }
 
-// The common reader: entries appended to the display list, the count label kept in step.
+// The common reader: entries appended to the display list (the count label follows).
 int readIntoDisplayList(const QString& path)
 {
     const ListLoadResult loaded = loadListFile(path, 0);
@@ -52,14 +51,10 @@ int readIntoDisplayList(const QString& path)
     const PictureList& list = loaded.read.list;
     const int room = kMaxListEntries - w->LstRight->count();
     const QStringList entries = list.entries.mid(0, std::max(0, room));
-    {
-        // Appending does not change the selection; the entries go in as one batch.
-        const QSignalBlocker quiet(w->LstRight);
-        w->LstRight->addItems(entries);
-    }
-    w->lblCount->setText(QString::number(countLabelValue() + int(entries.size())));
+    // Appending does not change the selection; the entries go in as one batch.
+    transitional::state().displayList.append(entries);
     transitional::state().CurrentIndex = list.currentIndex;
-    w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     // Said once, at the load: the next save would otherwise shorten the file without a word.
     const int leftOut = int(list.entries.size() - entries.size()) + loaded.read.leftOut;
     if (leftOut > 0)
@@ -79,7 +74,7 @@ void selectStoredPicture(int numPictures)
         return;
     w->LstRight->setListIndex(transitional::state().CurrentIndex - 1); // the selection shows the picture
     transitional::state().CurrentFile = w->LstRight->selectedText();
-    w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     UpdateControlStates();
 }
 

@@ -74,6 +74,8 @@ public:
     void mnuEditStatusBar_Click();
     void Toolbar1_ButtonClick(const QString& key);
     void zoomStep(int delta);
+    // Marks the zoom item of that step (1..11) alone.
+    void showZoomStep(int step);
     void refreshFromEngine();
     // Stops a running slide show.
     void stopSlideShow();

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QListWidget>
 #include <QPointer>
 
 #include <algorithm>
@@ -437,20 +436,16 @@ QString searchStatusText(int directoriesSearched, int filesFound)
 
 // Puts the found entries into the selection list in its order. The list's own sorting is not
 // used: it would compare case-sensitively.
-void fillSelectionList(QListWidget* list, QStringList entries)
+void fillSelectionList(PictureListModel& list, QStringList entries)
 {
     // Whatever the user moved out of the list during the walk stays out: the list's own
     // content is what gets sorted.
     QStringList all;
-    all.reserve(list->count() + entries.size());
-    for (int i = 0; i < list->count(); ++i)
-        all.append(list->item(i)->text());
+    all.reserve(list.count() + entries.size());
+    all.append(list.entries());
     all.append(entries);
     sortSelectionList(all);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(all);
-    list->setUpdatesEnabled(true);
+    list.setEntries(all);
 }
 
 // ---------------------------------------------------------------- the command
@@ -505,7 +500,7 @@ void runWalk(bool recursive)
     QPointer<Dekora2> main = mainWindow();
     if (!stillThere(main))
         return;
-    QPointer<QListWidget> list = main->LstLeft;
+    PictureListModel* list = &transitional::state().selectionList;
     const QString folder = dlg->Dir1->path();
 
     FolderWalk walk{FilePatternMatcher(transitional::state().FilePattern)};
@@ -513,23 +508,23 @@ void runWalk(bool recursive)
     walk.setLimit(std::max(0, kMaxListEntries - list->count()));
     if (recursive) {
         walk.setYieldHandler([&](FolderWalk& w) {
-            if (!stillThere(main) || !list)
+            if (!stillThere(main))
                 return false; // the program is closing
             const QStringList batch = w.takeBatch();
             if (!batch.isEmpty())
-                list->addItems(batch); // shown as found; put in order once at the end
+                list->append(batch); // shown as found; put in order once at the end
             transitional::state().DirectoriesSearched = std::max(1, w.foldersEntered());
             UpdateStatusBar(searchStatusText(transitional::state().DirectoriesSearched, list->count()), 0);
             platform::yieldToEvents();
-            return transitional::state().SearchFlag && stillThere(main) && list;
+            return transitional::state().SearchFlag && stillThere(main);
         });
     }
     const FolderWalk::Status status = walk.run(folder);
     if (recursive)
         transitional::state().DirectoriesSearched = walk.foldersEntered();
-    if (!stillThere(main) || !list)
+    if (!stillThere(main))
         return;
-    fillSelectionList(list, walk.takeBatch());
+    fillSelectionList(*list, walk.takeBatch());
     if (recursive && dlg->File1->path() != folder)
         dlg->File1->setPath(folder);
     if (status == FolderWalk::Status::LimitReached)
@@ -581,7 +576,7 @@ void RunPictureSearch()
 
     main->setCursor(Qt::WaitCursor);
     main->StatusBar1->setPanelText(1, QStringLiteral("Search Status:"));
-    main->LstLeft->clear();
+    transitional::state().selectionList.clear();
 
     SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
     dlg->showModal();

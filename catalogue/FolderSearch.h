@@ -16,9 +16,9 @@
 #include <unordered_set>
 #include <vector>
 
-class QListWidget;
-
 namespace vv {
+
+class PictureListModel;
 
 // "*.ART;*.BMP;...": one wildcard per enabled file type in table order, then ";*.jpe" when JPG
 // is among them. Also left in FilePattern.
@@ -116,7 +116,7 @@ private:
 };
 
 // Puts entries found by a walk into the selection list, sorted together with what the list holds.
-void fillSelectionList(QListWidget* list, QStringList entries);
+void fillSelectionList(PictureListModel& list, QStringList entries);
 
 // The progress text of the search with subfolders.
 QString searchStatusText(int directoriesSearched, int filesFound);

@@ -55,9 +55,9 @@ void prefetchNeighbours(float zoom)
     const int row = w->LstRight->listIndex();
     if (row < 0 || count < 2)
         return;
-    QList<ViewRequest> wanted{viewRequest(w->LstRight->item(row)->text(), zoom)};
+    QList<ViewRequest> wanted{viewRequest(w->LstRight->text(row), zoom)};
     for (int step : {+1, -1}) {
-        const QString path = w->LstRight->item((row + step + count) % count)->text();
+        const QString path = w->LstRight->text((row + step + count) % count);
         if (FileExists(path))
             wanted << viewRequest(path, zoom);
     }
@@ -145,16 +145,12 @@ void viewFileWritten(const QString& path, const EngineState* written)
 
 float zoomFactorOf(int index)
 {
-    return index <= 8 ? float(index) * 0.25f : float(index - 6);
+    return AppState::zoomFactorOf(index);
 }
 
 float GetZoomFactor()
 {
-    Dekora2* w = Dekora2::instance();
-    for (int i = 1; i <= 11; ++i)
-        if (w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
-            return zoomFactorOf(i);
-    return 1.0f;
+    return zoomFactorOf(transitional::state().zoomStep());
 }
 
 void LoadPictureIntoView(const QString& fileName)
@@ -170,7 +166,7 @@ void DrawPicture(const QString& fileName, int loaded, float zoom)
 void ShowCurrentPicture(const QString& fileName)
 {
     Dekora2* w = Dekora2::instance();
-    w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     if (FileExists(fileName)) {
         const int row = transitional::state().CurrentIndex - 1;
         if (row >= 0 && row < w->LstRight->count() && w->LstRight->listIndex() != row) {
@@ -193,13 +189,13 @@ void SelectDisplayEntry()
     SetDisplayListExtent();
     const int row = w->LstRight->listIndex();
     transitional::state().CurrentIndex = row + 1;
-    w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     if (row < 0)
         return;
-    const QString entry = w->LstRight->item(row)->text();
+    const QString entry = w->LstRight->text(row);
     if (FileExists(entry)) {
         ShowCurrentPicture(entry);
-        w->CurrentPicture->setText(QString::number(transitional::state().CurrentIndex));
+        transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     } else {
         UpdateStatusBar(FileNameOnly(entry) + QStringLiteral(" - not available"), 0);
     }
@@ -209,7 +205,7 @@ void NextPicture()
 {
     Dekora2* w = Dekora2::instance();
     ++transitional::state().CurrentIndex;
-    if (w->lblCount->text().toInt() < transitional::state().CurrentIndex)
+    if (transitional::state().displayList.count() < transitional::state().CurrentIndex)
         transitional::state().CurrentIndex = 1;
     if (transitional::state().CurrentIndex - 1 < w->LstRight->count())
         w->LstRight->setListIndex(transitional::state().CurrentIndex - 1);
@@ -220,7 +216,7 @@ void PreviousPicture()
     Dekora2* w = Dekora2::instance();
     --transitional::state().CurrentIndex;
     if (transitional::state().CurrentIndex < 1)
-        transitional::state().CurrentIndex = w->lblCount->text().toInt();
+        transitional::state().CurrentIndex = transitional::state().displayList.count();
     if (transitional::state().CurrentIndex >= 1 && transitional::state().CurrentIndex - 1 < w->LstRight->count())
         w->LstRight->setListIndex(transitional::state().CurrentIndex - 1);
 }

@@ -143,10 +143,9 @@ void Dekora2::Form_Activate()
         if (!commandLine_.isEmpty()) {
             transitional::state().OpenedFromCommandLine = true;
             if (!path.isEmpty()) {
-                LstRight->addItem(path);
-                lblCount->setText(QString::number(lblCount->text().toInt() + 1));
+                transitional::state().displayList.append(path); // the count follows
                 transitional::state().CurrentFile = LstRight->selectedText();
-                CurrentPicture->setText(QStringLiteral("1"));
+                transitional::state().setCurrentPicture(1);
                 NextPicture();
             }
         }

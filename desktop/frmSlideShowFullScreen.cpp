@@ -167,7 +167,7 @@ void frmSlideShowFullScreen::Form_Activate()
 void frmSlideShowFullScreen::cmdClose_Click()
 {
     // Only ever ends the show: the full-screen toggle would start it again were it not running.
-    if (Dekora2::isLoaded() && Dekora2::instance()->menus.checked(QStringLiteral("mnuSlideShowFullScreen")))
+    if (Dekora2::isLoaded() && transitional::state().fullScreenShowOn())
         SlideShow::instance()->mnuSlideShowFullScreen_Click();
     hide();
 }

@@ -25,7 +25,7 @@ void installBrowsingViewers(Dekora2* main)
 
 void mnuPictureViewer_Click(Dekora2* main)
 {
-    if (countLabelValue() < 1)
+    if (transitional::state().displayList.count() < 1)
         return;
     frmZoomView* viewer = frmZoomView::instance();
     viewer->takePictureOf(*viewEngine());
@@ -39,11 +39,11 @@ void mnuPictureViewer_Click(Dekora2* main)
 
 void mnuPictureThumbNailViewer_Click(Dekora2* main)
 {
-    if (countLabelValue() < 1)
+    if (transitional::state().displayList.count() < 1)
         return;
     QStringList entries;
     for (int i = 0; i < main->LstRight->count(); ++i)
-        entries << main->LstRight->item(i)->text();
+        entries << main->LstRight->text(i);
     frmThumbNail* viewer = frmThumbNail::instance();
     // Selecting the entry draws it in the main window (the display list's selection rule).
     viewer->setDisplayList(entries, main->LstRight->listIndex(), [main](int row) {

@@ -74,7 +74,7 @@ struct ProgramTest : ::testing::Test {
     void listEntries(const QStringList& paths)
     {
         for (const QString& p : paths)
-            main()->LstRight->addItem(p);
+            main()->LstRight->list()->append(p);
         main()->lblCount->setText(QString::number(main()->LstRight->count()));
         vv::UpdateControlStates();
     }

@@ -56,7 +56,7 @@ TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
     Dekora2* w = Dekora2::instance();
     EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
     ASSERT_EQ(w->LstRight->count(), 1);
-    EXPECT_EQ(w->LstRight->item(0)->text(), first);
+    EXPECT_EQ(w->LstRight->text(0), first);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("1"));
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Wide Picture.Png"));
@@ -77,8 +77,8 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
     Dekora2* w = Dekora2::instance();
     const QString second = makePicture(dir, QStringLiteral("tall.png"), 100, 900, Qt::blue);
     const QString third = makePicture(dir, QStringLiteral("small.png"), 40, 30, Qt::green);
-    w->LstRight->addItem(second);
-    w->LstRight->addItem(third);
+    w->LstRight->list()->append(second);
+    w->LstRight->list()->append(third);
     w->lblCount->setText(QStringLiteral("3"));
     w->LstRight->setCurrentRow(0);
 
@@ -105,7 +105,7 @@ TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
     transitional::state().preferences.chkStretch = 0;
 
     const QRectF before = w->Picture1->image1Rect();
-    w->LstRight->addItem(dir.filePath(QStringLiteral("gone.jpg")));
+    w->LstRight->list()->append(dir.filePath(QStringLiteral("gone.jpg")));
     w->lblCount->setText(QString::number(w->LstRight->count()));
     w->LstRight->setCurrentRow(w->LstRight->count() - 1);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Gone.Jpg - Not Available"));
@@ -120,7 +120,7 @@ TEST_F(DisplayTest, UndecodableFileShowsEmptyPaneAndZeroSize)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture at all");
     f.close();
-    w->LstRight->addItem(bad);
+    w->LstRight->list()->append(bad);
     w->lblCount->setText(QString::number(w->LstRight->count()));
     w->LstRight->setCurrentRow(w->LstRight->count() - 1);
     EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("0 X 0 X 0"));

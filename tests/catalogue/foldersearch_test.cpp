@@ -143,7 +143,7 @@ struct SearchTest : ::testing::Test {
         QStringList out;
         ListBox* l = Dekora2::instance()->LstLeft;
         for (int i = 0; i < l->count(); ++i)
-            out << l->item(i)->text();
+            out << l->text(i);
         return out;
     }
     // Runs the command with the dialog answered: the folder opened, the box set, OK pressed.
@@ -386,9 +386,9 @@ TEST_F(TreeSearchTest, CancelAtAnyYieldStopsTheWalk)
 TEST_F(TreeSearchTest, SearchWithSubfoldersFillsTheSelectionListInOrder)
 {
     Dekora2* w = Dekora2::instance();
-    w->LstRight->clear();
-    w->LstRight->addItem(QStringLiteral("/x/kept.jpg"));
-    w->LstLeft->addItem(QStringLiteral("stale entry"));
+    w->LstRight->list()->clear();
+    w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
+    w->LstLeft->list()->append(QStringLiteral("stale entry"));
     transitional::state().OpenedFromCommandLine = true;
     search(t.path(), true);
     QStringList expected = expectedAll() + QStringList{t.path("other/o.pcx")};
@@ -438,9 +438,9 @@ TEST_F(TreeSearchTest, HighlightedFolderIsOpenedInsteadOfSearched)
 TEST_F(TreeSearchTest, CancelledDialogLeavesTheSelectionListEmpty)
 {
     Dekora2* w = Dekora2::instance();
-    w->LstLeft->addItem(QStringLiteral("stale entry"));
-    w->LstRight->clear();
-    w->LstRight->addItem(QStringLiteral("/x/kept.jpg"));
+    w->LstLeft->list()->append(QStringLiteral("stale entry"));
+    w->LstRight->list()->clear();
+    w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
     transitional::state().OpenedFromCommandLine = true;
     SelectPictureDirectoryForm::setModalRunner([](SelectPictureDirectoryForm& d) { d.cmdCancel_Click(); });
     RunPictureSearch();

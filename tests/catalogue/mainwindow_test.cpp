@@ -50,20 +50,20 @@ struct MainWindowTest : ::testing::Test {
     {
         QStringList out;
         for (int i = 0; i < w->LstRight->count(); ++i)
-            out << w->LstRight->item(i)->text();
+            out << w->LstRight->text(i);
         return out;
     }
     QStringList selectionEntries() const
     {
         QStringList out;
         for (int i = 0; i < w->LstLeft->count(); ++i)
-            out << w->LstLeft->item(i)->text();
+            out << w->LstLeft->text(i);
         return out;
     }
-    void click(QListWidget* list, int row)
+    void click(QListView* list, int row)
     {
         QWidget* viewport = list->viewport();
-        const QPoint at = list->visualItemRect(list->item(row)).center();
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, AddOneAppendsShowsThenReturnsToTheFirstEntry)
     w->LstLeft->setCurrentRow(0);
     AddOneToDisplayList();
     EXPECT_EQ(w->LstRight->count(), 6);
-    EXPECT_EQ(w->LstRight->item(5)->text(), chosen);
+    EXPECT_EQ(w->LstRight->text(5), chosen);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("6"));
     EXPECT_EQ(w->LstRight->listIndex(), 0);
     EXPECT_EQ(w->LstLeft->count(), 0);
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, RemoveOneSelectsTheEntryBefore)
     w->LstRight->setCurrentRow(0);
     RemoveOneFromDisplayList();
     EXPECT_EQ(w->LstRight->listIndex(), 0);
-    EXPECT_EQ(w->LstRight->item(0)->text(), paths[1]);
+    EXPECT_EQ(w->LstRight->text(0), paths[1]);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("R1.Png"));
 }
 
@@ -364,7 +364,7 @@ TEST_F(MainWindowTest, EveryZoomStepIsTakenWhateverThePicturesSize)
     ASSERT_TRUE(big.save(photo, "JPEG"));
     const QString strip = picture(QStringLiteral("strip.png"), 7000, 100); // 35000 wide at 500 %
     for (const QString& path : {photo, strip}) {
-        w->LstRight->clear();
+        w->LstRight->list()->clear();
         fillDisplay({path});
         for (int index = 1; index <= 11; ++index) {
             SCOPED_TRACE(testing::Message() << path.toStdString() << " step " << index);

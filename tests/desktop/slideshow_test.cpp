@@ -103,7 +103,7 @@ TEST_F(SlideShowTest, StartKeepsThePictureAndTheTimerStepsForwardWithWrapAround)
 
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 2);
-    EXPECT_EQ(transitional::state().CurrentFile, w->LstRight->item(2)->text());
+    EXPECT_EQ(transitional::state().CurrentFile, w->LstRight->text(2));
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 0);       // from the last entry to the first
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
@@ -135,7 +135,7 @@ TEST_F(SlideShowTest, TheRealTimerStepsAfterOneInterval)
     EXPECT_EQ(timer()->interval(), 1000);
     EXPECT_EQ(currentRow(), 0);
     QEventLoop loop;
-    QObject::connect(w->LstRight, &QListWidget::currentRowChanged, &loop, &QEventLoop::quit);
+    QObject::connect(w->LstRight->list(), &PictureListModel::currentRowChanged, &loop, &QEventLoop::quit);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(currentRow(), 1);
@@ -156,11 +156,11 @@ TEST_F(SlideShowTest, WallpaperTargetsTakeThePictureAtStartAndAtEveryStep)
     click("mnuSlideshowDesktopCentered");
     click("mnuSlideShowRunSlideShow");
     ASSERT_EQ(calls.size(), 1);   // at once, with the picture shown now
-    EXPECT_EQ(calls[0], std::make_pair(0, w->LstRight->item(0)->text()));
+    EXPECT_EQ(calls[0], std::make_pair(0, w->LstRight->text(0)));
     click("mnuSlideshowDesktopStretched");
     show()->tmrSlideShow_Timer();
     ASSERT_EQ(calls.size(), 2);   // the picture the step has just shown
-    EXPECT_EQ(calls[1], std::make_pair(2, w->LstRight->item(1)->text()));
+    EXPECT_EQ(calls[1], std::make_pair(2, w->LstRight->text(1)));
     desktop::setWallpaperHook = nullptr;
 }
 
@@ -333,7 +333,7 @@ TEST_F(SlideShowTest, StartingThePlainShowHidesAFullScreenWindowThatIsNotMarked)
     click("mnuSlideShowFullScreen");
     frmSlideShowFullScreen* f = frmSlideShowFullScreen::instance();
     f->show(); // left up by some other way
-    w->menus.setChecked(QStringLiteral("mnuSlideShowFullScreen"), false);
+    transitional::state().setFullScreenShowOn(false);
     click("mnuSlideShowRunSlideShow");
     EXPECT_FALSE(f->isVisible());
 }

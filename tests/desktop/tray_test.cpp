@@ -49,8 +49,8 @@ TEST_F(TrayTest, LeftMenuGreysThePictureItemsWhileTheListIsEmpty)
     EXPECT_TRUE(tray()->mnuLPopup->isVisible());
     tray()->mnuLPopup->close();
 
-    // The count is read from the count label's caption.
-    w->lblCount->setText(QStringLiteral("0"));
+    // With no entry left, the steps grey.
+    w->LstRight->list()->clear();
     tray()->updateLeftMenu();
     EXPECT_FALSE(tray()->mnuNextImage->isEnabled());
 }

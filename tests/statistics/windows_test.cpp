@@ -293,7 +293,7 @@ TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
     installStatistics(main);
     installStatistics(main); // a second call changes nothing
     for (const QString& p : paths.mid(0, 4))
-        main->LstRight->addItem(p);
+        main->LstRight->list()->append(p);
     main->lblCount->setText(QStringLiteral("4"));
     UpdateControlStates();
 

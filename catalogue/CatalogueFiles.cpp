@@ -175,8 +175,8 @@ void installCatalogueFiles()
     m.onClick(QStringLiteral("mnuFileLoad"), [] { mnuFileLoad_Click(); });
     m.onClick(QStringLiteral("mnuFileSaveAs"), [] { mnuFileSaveAs_Click(); });
     m.onClick(QStringLiteral("mnuFileLoadAs"), [] { mnuFileLoadAs_Click(); });
-    w->toolbarCommands.insert(QStringLiteral("Load"), [] { mnuFileLoad_Click(); });
-    w->toolbarCommands.insert(QStringLiteral("Save"), [] { SaveSettingsAndList(); });
+    transitional::commands().add(QStringLiteral("Load"), [] { mnuFileLoad_Click(); });
+    transitional::commands().add(QStringLiteral("Save"), [] { SaveSettingsAndList(); });
 }
 
 } // namespace vv

@@ -306,13 +306,13 @@ void Dekora2::buildMenus()
     on("mnuPictureRemoveOne", [] { RemoveOneFromDisplayList(); });
     on("mnuPictureRemoveAll", [] { ClearDisplayList(); });
 
-    toolbarCommands.insert(QStringLiteral("Directory"), [] { RunPictureSearch(); });
-    toolbarCommands.insert(QStringLiteral("Exit"), [] { ExitProgram(); });
-    toolbarCommands.insert(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
-    toolbarCommands.insert(QStringLiteral("Next"), [] { NextPicture(); });
-    toolbarCommands.insert(QStringLiteral("Previous"), [] { PreviousPicture(); });
-    toolbarCommands.insert(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
-    toolbarCommands.insert(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
+    transitional::commands().add(QStringLiteral("Directory"), [] { RunPictureSearch(); });
+    transitional::commands().add(QStringLiteral("Exit"), [] { ExitProgram(); });
+    transitional::commands().add(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
+    transitional::commands().add(QStringLiteral("Next"), [] { NextPicture(); });
+    transitional::commands().add(QStringLiteral("Previous"), [] { PreviousPicture(); });
+    transitional::commands().add(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
+    transitional::commands().add(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
 }
 
 bool Dekora2::eventFilter(QObject* watched, QEvent* event)
@@ -333,9 +333,9 @@ bool Dekora2::eventFilter(QObject* watched, QEvent* event)
 
 void Dekora2::Toolbar1_ButtonClick(const QString& key)
 {
-    // Keys compare exactly; a key without a command does nothing.
-    if (const auto command = toolbarCommands.value(key))
-        command();
+    // The button's key names its command. Keys compare exactly; a key without a command does
+    // nothing.
+    transitional::commands().run(key);
 }
 
 void Dekora2::zoomStep(int delta)

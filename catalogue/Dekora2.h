@@ -7,9 +7,6 @@
 
 #include "MenuTable.h"
 
-#include <QHash>
-#include <functional>
-
 class QAction;
 class QLabel;
 class QPushButton;
@@ -120,8 +117,6 @@ public:
     QLabel* txtPrgTitle = nullptr;
 
     MenuTree menus;
-    // The toolbar's commands by button key; the windows of the other subsystems add theirs.
-    QHash<QString, std::function<void()>> toolbarCommands;
 
     bool AlreadyActivated = false;
     QString commandLine() const { return commandLine_; }

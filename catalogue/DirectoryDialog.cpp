@@ -406,9 +406,9 @@ void SelectPictureDirectoryForm::cmdFolder_Click(int index)
 
 void SelectPictureDirectoryForm::cmdSelectFileTypes_Click()
 {
-    if (!ShowPreferencesHook)
+    // The options on the file-types page; without the options dialog the button does nothing.
+    if (!transitional::commands().run(command::ShowPreferences, 0))
         return;
-    ShowPreferencesHook(0);
     File1->setPattern(BuildFilePattern());
 }
 

@@ -4,8 +4,17 @@ namespace vv::transitional {
 
 AppState& state()
 {
-    static AppState instance;
-    return instance;
+    // Kept to the end of the process: the windows that show its lists are not destroyed before
+    // the process ends, and a list destroyed under its view would have the view lay itself out
+    // again during the exit.
+    static AppState* const instance = new AppState;
+    return *instance;
+}
+
+CommandTable& commands()
+{
+    static CommandTable table;
+    return table;
 }
 
 } // namespace vv::transitional

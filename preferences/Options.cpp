@@ -33,8 +33,8 @@ void installOptions(Dekora2* main)
     m.onClick(QStringLiteral("mnuOptionsSavingJPEGFileFormat"), [] { mnuOptionsSavingJPEGFileFormat_Click(); });
     m.onClick(QStringLiteral("mnuOptionsAssociate"), [] { mnuOptionsAssociate_Click(); });
     m.onClick(QStringLiteral("mnuOptionsToolbarSettings"), [] { mnuOptionsToolbarSettings_Click(); });
-    main->toolbarCommands.insert(QStringLiteral("filetype"), [] { ShowPreferences(0); });
-    ShowPreferencesHook = [](int tab) { ShowPreferences(tab); };
+    transitional::commands().add(QStringLiteral("filetype"), [] { ShowPreferences(0); });
+    transitional::commands().add(command::ShowPreferences, [](int tab) { ShowPreferences(tab); });
 }
 
 } // namespace vv

@@ -641,8 +641,8 @@ void frmPreferences::chkStretch_Click()
 
 void frmPreferences::cmdFileSummary_Click()
 {
-    if (ShowStatisticsHook)
-        ShowStatisticsHook();
+    // The statistics window, where the program provides it.
+    transitional::commands().run(command::ShowStatisticsWindow);
 }
 
 // ---------------------------------------------------------------- JPEG display options

@@ -20,7 +20,7 @@ void installBrowsingViewers(Dekora2* main)
     main->setProperty("vvBrowsingViewersInstalled", true);
     main->menus.onClick(QStringLiteral("mnuPictureViewer"), [main] { mnuPictureViewer_Click(main); });
     main->menus.onClick(QStringLiteral("mnuPictureThumbNailViewer"), [main] { mnuPictureThumbNailViewer_Click(main); });
-    main->toolbarCommands.insert(QStringLiteral("zoom"), [main] { mnuPictureViewer_Click(main); });
+    transitional::commands().add(QStringLiteral("zoom"), [main] { mnuPictureViewer_Click(main); });
 }
 
 void mnuPictureViewer_Click(Dekora2* main)

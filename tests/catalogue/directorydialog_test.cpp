@@ -55,7 +55,7 @@ struct DialogTest : ::testing::Test {
     void TearDown() override
     {
         platform::setMessageHandler(nullptr);
-        ShowPreferencesHook = nullptr;
+        transitional::commands().remove(command::ShowPreferences);
         transitional::state().preferences.reset();
     }
     QString path(const QString& rel) const { return tmp.path() + QLatin1Char('/') + rel; }
@@ -182,12 +182,12 @@ TEST_F(DialogTest, FileBoxShowsTheEnabledTypes)
 
     // The options dialog changes the types; the box follows when it closes.
     int pages = -1;
-    ShowPreferencesHook = [&](int page) {
+    transitional::commands().add(command::ShowPreferences, [&](int page) {
         pages = page;
         PreferenceValues& p = transitional::state().preferences;
         for (int i = 1; i <= kFileTypeCount; ++i)
             p.chkFileType[i] = PreferenceValues::fileTypeName(i) == QLatin1String("JPG") ? 1 : 0;
-    };
+    });
     d->cmdSelectFileTypes->click();
     EXPECT_EQ(pages, 0);
     EXPECT_EQ(fileBox(), QStringList({"one.jpg", "two.JPEG"}));
@@ -198,7 +198,7 @@ TEST_F(DialogTest, FileBoxShowsTheEnabledTypes)
     EXPECT_EQ(fileBox().size(), 4);
 
     // Without an options dialog the button does nothing.
-    ShowPreferencesHook = nullptr;
+    transitional::commands().remove(command::ShowPreferences);
     d->cmdSelectFileTypes->click();
     EXPECT_EQ(fileBox().size(), 4);
 }

@@ -1,6 +1,7 @@
-// The program's state on its own (QtCore only): the lists' entries and selection, and which
-// changes announce themselves.
+// The program's state on its own (QtCore only): the lists' entries and selection, which
+// changes announce themselves, and the commands by name.
 #include "AppState.h"
+#include "CommandTable.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -111,4 +112,29 @@ TEST(AppStateTest, ShownValuesAnnounceTheirChanges)
     state.setForwardOrder(false);
     EXPECT_EQ(order.count(), 1);
     EXPECT_EQ(state.slideShowTarget(), SlideShowTarget::ViewerOnly);
+}
+
+// A command runs its handler with the argument given; an unknown name runs nothing; a handler
+// may take its own command away while it runs.
+TEST(CommandTableTest, RunsByNameWithTheArgument)
+{
+    CommandTable table;
+    QList<int> pages;
+    int plain = 0;
+    table.add(QStringLiteral("page"), [&](int page) { pages << page; });
+    table.add(QStringLiteral("plain"), [&] { ++plain; });
+    table.add(QStringLiteral("once"), [&] { table.remove(QStringLiteral("once")); ++plain; });
+
+    EXPECT_TRUE(table.run(QStringLiteral("page"), 3));
+    EXPECT_TRUE(table.run(QStringLiteral("page")));
+    EXPECT_TRUE(table.run(QStringLiteral("plain"), 7));
+    EXPECT_FALSE(table.run(QStringLiteral("Page"), 1)); // names compare exactly
+    EXPECT_TRUE(table.run(QStringLiteral("once")));
+    EXPECT_FALSE(table.run(QStringLiteral("once")));
+    EXPECT_EQ(pages, (QList<int>{3, 0}));
+    EXPECT_EQ(plain, 2);
+
+    table.add(QStringLiteral("page"), [&](int page) { pages << -page; }); // replaces
+    table.run(QStringLiteral("page"), 2);
+    EXPECT_EQ(pages.last(), -2);
 }

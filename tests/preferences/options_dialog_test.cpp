@@ -632,10 +632,10 @@ TEST_F(OptionsTest, StatisticsButtonOpensTheStatisticsWindow)
     int opened = 0;
     open(1, [&](frmPreferences& d) {
         d.cmdFileSummary->click(); // nothing provides the window yet: nothing happens
-        ShowStatisticsHook = [&] { ++opened; };
+        transitional::commands().add(command::ShowStatisticsWindow, [&] { ++opened; });
         d.cmdFileSummary->click();
     });
-    ShowStatisticsHook = nullptr;
+    transitional::commands().remove(command::ShowStatisticsWindow);
     EXPECT_EQ(opened, 1);
 }
 

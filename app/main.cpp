@@ -3,6 +3,7 @@
 #include "Dekora2.h"
 #include "Decode.h"
 #include "Startup.h"
+#include "Transitional.h"
 #include "desktop/Desktop.h"
 #include "desktop/DesktopHooks.h"
 #include "desktop/DesktopWallpaper.h"
@@ -28,7 +29,8 @@ int main(int argc, char** argv)
     vv::installOptions(vv::Dekora2::instance());
     vv::installInfo(vv::Dekora2::instance());
     vv::installStatistics(vv::Dekora2::instance());
-    vv::ShowStatisticsHook = [] { vv::ShowStatisticsWindow(); }; // the options dialog's summary button
+    // The options dialog's summary button.
+    vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
     vv::installBrowsingViewers(vv::Dekora2::instance());
     vv::installViewers(vv::Dekora2::instance());
     vv::installWallpaperCommands();

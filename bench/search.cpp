@@ -6,6 +6,7 @@
 //     all      every file type enabled (the default)
 //     default  the types enabled on a first run
 #include "FolderSearch.h"
+#include "Transitional.h"
 #include "ListBox.h"
 #include "PreferenceValues.h"
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     auto* app = new QApplication(argc, argv); // never destroyed: see vv-bench
     (void)app;
 
-    vv::PreferenceValues& prefs = vv::preferenceValues();
+    vv::PreferenceValues& prefs = vv::transitional::state().preferences;
     if (allTypes) {
         for (int i = 1; i <= vv::kFileTypeCount; ++i)
             prefs.chkFileType[i] = 1;
@@ -44,7 +45,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    vv::ListBox list;
+    vv::PictureListModel list(vv::PictureListModel::Order::Sorted);
+    vv::ListBox box; // the list box that shows it, as in the main window
+    box.setList(&list);
     vv::FolderWalk walk{vv::FilePatternMatcher(pattern)};
     walk.setRecursive(true);
     walk.setLimit(vv::kMaxListEntries);
@@ -53,7 +56,7 @@ int main(int argc, char** argv)
         ++yields;
         const QStringList batch = w.takeBatch();
         if (!batch.isEmpty())
-            list.addItems(batch);
+            list.append(batch);
         QApplication::processEvents();
         return true;
     });
@@ -63,7 +66,7 @@ int main(int argc, char** argv)
     const vv::FolderWalk::Status status = walk.run(QString::fromLocal8Bit(argv[1]));
     const double walkMs = double(t.nsecsElapsed()) / 1e6;
     t.restart();
-    vv::fillSelectionList(&list, walk.takeBatch());
+    vv::fillSelectionList(list, walk.takeBatch());
     const double fillMs = double(t.nsecsElapsed()) / 1e6;
 
     if (status == vv::FolderWalk::Status::NotAFolder) {

@@ -8,7 +8,7 @@
 #include "Decode.h"
 #include "ListFile.h"
 #include "PreferenceValues.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatisticsJob.h"
 #include "platform/AppPaths.h"
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Morvane-Software"));
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel-View"));
     vv::initialiseCodecs(argv[0]);
-    vv::AppPath = vv::platform::programFolder();
+    vv::transitional::state().AppPath = vv::platform::programFolder();
 
     const QStringList files = collect(argc, argv);
     if (files.size() > vv::kMaxListEntries)
@@ -76,8 +76,8 @@ int main(int argc, char** argv)
     grid.load(vv::stats::textWidthIn(vv::designFont("Arial", 9.75)));
     vv::stats::StatisticsJob::Setup setup;
     setup.entries = files;
-    setup.options = vv::stats::ScanOptions::fromPreferences(vv::preferenceValues());
-    setup.reportFolder = vv::AppPath;
+    setup.options = vv::stats::ScanOptions::fromPreferences(vv::transitional::state().preferences);
+    setup.reportFolder = vv::transitional::state().AppPath;
     setup.grid = [&grid] { return &grid; };
     setup.textWidth = vv::stats::textWidthIn(vv::stats::statisticsWindowFont());
     vv::stats::StatisticsJob job(std::move(setup));

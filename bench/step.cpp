@@ -7,6 +7,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Prefetch.h"
+#include "Transitional.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,9 +104,7 @@ int main(int argc, char** argv)
     vv::checkjpg::instance();
     w->show();
     w->Picture1->resize(paneW, paneH);
-    for (const QString& f : files)
-        w->LstRight->addItem(f);
-    w->lblCount->setText(QString::number(files.size()));
+    vv::transitional::state().displayList.append(files);
 
     // "fit": one fitted decode per file for this pane, as the view prepares it, no cache.
     std::vector<double> fit;

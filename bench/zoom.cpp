@@ -148,10 +148,7 @@ Opening openViewer(vv::Dekora2* w, FirstPaint& filter)
 
 void showOnly(vv::Dekora2* w, const QStringList& files, int row)
 {
-    w->LstRight->clear();
-    for (const QString& f : files)
-        w->LstRight->addItem(f);
-    w->lblCount->setText(QString::number(files.size()));
+    w->LstRight->list()->setEntries(files); // the count label follows the list
     w->LstRight->setCurrentRow(row);
     w->Picture1->repaint();
 }

@@ -1,4 +1,5 @@
 #include "Backgrounds.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "Paths.h"
@@ -27,10 +28,10 @@ QRgb gradientBandColour(int index, int c)
 
 void ApplyMenuColor(int index)
 {
-    if (preferenceValues().chkMenuAltBackground == 1)
+    if (transitional::state().preferences.chkMenuAltBackground == 1)
         return; // the alternate picture stays; the colour is not taken either
     Dekora2::instance()->setGradient(index >= 1 && index <= 7 ? index : 0, index == 0);
-    ColorMNU = index;
+    transitional::state().ColorMNU = index;
 }
 
 const QImage& frmBackgroundPicture()

@@ -7,8 +7,6 @@
 
 namespace vv {
 
-inline int ColorMNU = 0; // 0 plain, 1..7 a gradient
-
 // Band colour of gradient index 1..7 for component value c (128..255).
 QRgb gradientBandColour(int index, int c);
 

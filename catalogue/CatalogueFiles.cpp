@@ -8,7 +8,7 @@
 #include "Paths.h"
 #include "PictureLists.h"
 #include "SettingsFile.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "Toolbar.h"
 #include "platform/Dialogs.h"
@@ -36,13 +36,12 @@ void tell(const QStringList& messages)
 PictureList displayList()
 {
     PictureList list;
-    for (int i = 0; i < win()->LstRight->count(); ++i)
-        list.entries << win()->LstRight->item(i)->text();
-    list.currentIndex = CurrentIndex;
+    list.entries = transitional::state().displayList.entries();
+    list.currentIndex = transitional::state().CurrentIndex;
     return list;
 }
 
-// The common reader: entries appended to the display list, the count label kept in step.
+// The common reader: entries appended to the display list (the count label follows).
 int readIntoDisplayList(const QString& path)
 {
     const ListLoadResult loaded = loadListFile(path, 0);
@@ -52,14 +51,10 @@ int readIntoDisplayList(const QString& path)
     const PictureList& list = loaded.read.list;
     const int room = kMaxListEntries - w->LstRight->count();
     const QStringList entries = list.entries.mid(0, std::max(0, room));
-    {
-        // Appending does not change the selection; the entries go in as one batch.
-        const QSignalBlocker quiet(w->LstRight);
-        w->LstRight->addItems(entries);
-    }
-    w->lblCount->setText(QString::number(countLabelValue() + int(entries.size())));
-    CurrentIndex = list.currentIndex;
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    // Appending does not change the selection; the entries go in as one batch.
+    transitional::state().displayList.append(entries);
+    transitional::state().CurrentIndex = list.currentIndex;
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     // Said once, at the load: the next save would otherwise shorten the file without a word.
     const int leftOut = int(list.entries.size() - entries.size()) + loaded.read.leftOut;
     if (leftOut > 0)
@@ -70,16 +65,16 @@ int readIntoDisplayList(const QString& path)
 void selectStoredPicture(int numPictures)
 {
     Dekora2* w = win();
-    OpenedFromCommandLine = false;
+    transitional::state().OpenedFromCommandLine = false;
     if (numPictures <= 0 || w->LstRight->count() == 0)
         return;
-    if (CurrentIndex < 1)
-        CurrentIndex = 1;
-    if (CurrentIndex > w->LstRight->count())
+    if (transitional::state().CurrentIndex < 1)
+        transitional::state().CurrentIndex = 1;
+    if (transitional::state().CurrentIndex > w->LstRight->count())
         return;
-    w->LstRight->setListIndex(CurrentIndex - 1); // the selection shows the picture
-    CurrentFile = w->LstRight->selectedText();
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    w->LstRight->setListIndex(transitional::state().CurrentIndex - 1); // the selection shows the picture
+    transitional::state().CurrentFile = w->LstRight->selectedText();
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     UpdateControlStates();
 }
 
@@ -89,13 +84,13 @@ int lastNumPictures = 0;
 
 void LoadSettings()
 {
-    PreferenceValues& values = preferenceValues();
+    PreferenceValues& values = transitional::state().preferences;
     const SettingsLoadResult loaded = loadSettingsFile(settingsFilePath(GetAppPath()), SettingsData());
     if (!loaded.fileFound)
         return;
     loaded.values.applyTo(values);
-    ViewMode = loaded.values.ViewMode;
-    SlideShowInterval = loaded.values.SlideShowInterval;
+    transitional::state().ViewMode = loaded.values.ViewMode;
+    transitional::state().SlideShowInterval = loaded.values.SlideShowInterval;
     Dekora2* w = win();
     for (int row = 0; row < kToolbarButtonCount; ++row)
         w->Toolbar1->setButtonVisible(row + 1, values.List1[size_t(row)]);
@@ -111,10 +106,10 @@ void LoadSettings()
 
 void SaveSettingsAndList()
 {
-    const SettingsData data = SettingsData::fromPreferences(preferenceValues(), ViewMode, ColorMNU, SlideShowInterval);
+    const SettingsData data = SettingsData::fromPreferences(transitional::state().preferences, transitional::state().ViewMode, transitional::state().ColorMNU, transitional::state().SlideShowInterval);
     const SaveSettingsAndListResult result =
-        saveSettingsAndListFiles(GetAppPath(), data, OpenedFromCommandLine, displayList());
-    SavingSettings = false;
+        saveSettingsAndListFiles(GetAppPath(), data, transitional::state().OpenedFromCommandLine, displayList());
+    transitional::state().SavingSettings = false;
     tell(result.messages());
 }
 
@@ -180,8 +175,8 @@ void installCatalogueFiles()
     m.onClick(QStringLiteral("mnuFileLoad"), [] { mnuFileLoad_Click(); });
     m.onClick(QStringLiteral("mnuFileSaveAs"), [] { mnuFileSaveAs_Click(); });
     m.onClick(QStringLiteral("mnuFileLoadAs"), [] { mnuFileLoadAs_Click(); });
-    w->toolbarCommands.insert(QStringLiteral("Load"), [] { mnuFileLoad_Click(); });
-    w->toolbarCommands.insert(QStringLiteral("Save"), [] { SaveSettingsAndList(); });
+    transitional::commands().add(QStringLiteral("Load"), [] { mnuFileLoad_Click(); });
+    transitional::commands().add(QStringLiteral("Save"), [] { SaveSettingsAndList(); });
 }
 
 } // namespace vv

@@ -4,7 +4,7 @@
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "codecs/StoredPng.h"
 #include "platform/Dialogs.h"
 
@@ -78,7 +78,7 @@ void CopyPictureToClipboard()
     // metafile clipboard format, so metafiles go as pictures too.
     ImageEngine* engine = viewEngine();
     QImage picture;
-    if (engine->FileName() == CurrentFile && engine->ensureFullPicture())
+    if (engine->FileName() == transitional::state().CurrentFile && engine->ensureFullPicture())
         picture = engine->heldPicture();
     if (picture.isNull())
         picture = Dekora2::instance()->Picture1->image1Picture();

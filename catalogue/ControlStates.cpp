@@ -1,4 +1,5 @@
 #include "ControlStates.h"
+#include "Transitional.h"
 
 #include <QPushButton>
 
@@ -44,7 +45,7 @@ void UpdateControlStates()
     w->cmdRightAll->setEnabled(selection);
     w->LstLeft->setBackColor(selection ? kFilledList : kEmptyList);
 
-    const bool counted = countLabelValue() != 0;
+    const bool counted = transitional::state().displayList.count() != 0;
     for (const char* name : kGroup3Menus)
         m.setEnabled(QString::fromLatin1(name), counted);
     for (int n = 1; n <= kToolbarButtons; ++n)

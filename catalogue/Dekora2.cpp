@@ -14,7 +14,7 @@
 #include "Toolbar.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "badges.h"
 
@@ -226,28 +226,40 @@ void Dekora2::buildControls()
     StatusBar1 = new vv::StatusBar1(client);
     StatusBar1->setGeometry(0, px(5340), px(9390), px(300));
 
-    // The selection rule: any change of the selected display entry shows it. The selection's
-    // own signal, not the current row's: a mouse click moves the current row before it selects.
-    connect(LstRight, &QListWidget::itemSelectionChanged, this, [this] {
-        if (LstRight->listIndex() >= 0)
+    // The window shows the state's two lists; a window made anew starts with both empty.
+    AppState& state = transitional::state();
+    state.displayList.clear();
+    state.selectionList.clear();
+    state.clearCurrentPicture();
+    LstLeft->setList(&state.selectionList);
+    LstRight->setList(&state.displayList);
+    // The count label shows the number of entries; nobody reads it back.
+    connect(&state.displayList, &PictureListModel::countChanged, lblCount,
+            [this](int count) { lblCount->setText(QString::number(count)); });
+    connect(&state, &AppState::currentPictureChanged, CurrentPicture, [this](int position) {
+        CurrentPicture->setText(position < 0 ? QString() : QString::number(position));
+    });
+    // The selection rule: any selection of a display entry shows it, whichever way it comes.
+    connect(&state.displayList, &PictureListModel::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
             LstRight_Click();
     });
-    connect(LstRight, &QListWidget::itemDoubleClicked, this, [] { OpenDisplayListEntry(); });
+    connect(LstRight, &QAbstractItemView::doubleClicked, this, [] { OpenDisplayListEntry(); });
     // The selection list's selection changes only by the user (click or keys): each change
-    // previews the entry. A click on the entry already selected previews it again. Not the
-    // current row's signal: focus alone moves it, and a click moves it before selecting.
-    connect(LstLeft, &QListWidget::itemSelectionChanged, this, [this] {
-        if (LstLeft->listIndex() < 0)
+    // previews the entry. A click on the entry already selected previews it again.
+    connect(&state.selectionList, &PictureListModel::currentRowChanged, this, [this](int row) {
+        if (row < 0)
             return;
         leftPreviewed_ = true;
         PreviewSelectionEntry();
     });
-    connect(LstLeft, &QListWidget::itemClicked, this, [this] {
+    connect(LstLeft, &QAbstractItemView::clicked, this, [this] {
         if (!std::exchange(leftPreviewed_, false))
             PreviewSelectionEntry();
     });
     LstLeft->viewport()->installEventFilter(this);
-    connect(LstLeft, &QListWidget::itemDoubleClicked, this, [] { AddOneToDisplayList(); });
+    connect(LstLeft, &QAbstractItemView::doubleClicked, this, [] { AddOneToDisplayList(); });
+    state.setZoomStep(4); // a window made anew shows 100 %, as its menu does
     LstRight->installEventFilter(this);
     connect(cmdRightOne, &QPushButton::clicked, this, [] { AddOneToDisplayList(); });
     connect(cmdRightAll, &QPushButton::clicked, this, [] { AddAllToDisplayList(); });
@@ -275,6 +287,8 @@ void Dekora2::buildControls()
 void Dekora2::buildMenus()
 {
     menus.build(menuBar());
+    // The zoom marks show the state's zoom step.
+    connect(&transitional::state(), &AppState::zoomStepChanged, this, &Dekora2::showZoomStep);
     auto on = [this](const char* name, std::function<void()> handler) { menus.onClick(QString::fromLatin1(name), std::move(handler)); };
     on("mnuFileDirectory", [] { RunPictureSearch(); });
     on("mnuFileClear", [] { ClearDisplayList(); });
@@ -292,13 +306,13 @@ void Dekora2::buildMenus()
     on("mnuPictureRemoveOne", [] { RemoveOneFromDisplayList(); });
     on("mnuPictureRemoveAll", [] { ClearDisplayList(); });
 
-    toolbarCommands.insert(QStringLiteral("Directory"), [] { RunPictureSearch(); });
-    toolbarCommands.insert(QStringLiteral("Exit"), [] { ExitProgram(); });
-    toolbarCommands.insert(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
-    toolbarCommands.insert(QStringLiteral("Next"), [] { NextPicture(); });
-    toolbarCommands.insert(QStringLiteral("Previous"), [] { PreviousPicture(); });
-    toolbarCommands.insert(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
-    toolbarCommands.insert(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
+    transitional::commands().add(QStringLiteral("Directory"), [] { RunPictureSearch(); });
+    transitional::commands().add(QStringLiteral("Exit"), [] { ExitProgram(); });
+    transitional::commands().add(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
+    transitional::commands().add(QStringLiteral("Next"), [] { NextPicture(); });
+    transitional::commands().add(QStringLiteral("Previous"), [] { PreviousPicture(); });
+    transitional::commands().add(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
+    transitional::commands().add(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
 }
 
 bool Dekora2::eventFilter(QObject* watched, QEvent* event)
@@ -319,22 +333,23 @@ bool Dekora2::eventFilter(QObject* watched, QEvent* event)
 
 void Dekora2::Toolbar1_ButtonClick(const QString& key)
 {
-    // Keys compare exactly; a key without a command does nothing.
-    if (const auto command = toolbarCommands.value(key))
-        command();
+    // The button's key names its command. Keys compare exactly; a key without a command does
+    // nothing.
+    transitional::commands().run(key);
 }
 
 void Dekora2::zoomStep(int delta)
 {
-    int i = 1;
-    while (i <= 11 && !menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
-        ++i;
-    if (i > 11)
-        i = 4;
-    const int next = i + delta;
+    const int next = transitional::state().zoomStep() + delta;
     if (next < 1 || next > 11)
         return; // already at 25 % or 500 %
     mnuEditZoomLevel_Click(next);
+}
+
+void Dekora2::showZoomStep(int step)
+{
+    for (int i = 1; i <= 11; ++i)
+        menus.setChecked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), i == step);
 }
 
 void Dekora2::mnuEditToolBar_Click()
@@ -354,7 +369,7 @@ void Dekora2::mnuEditStatusBar_Click()
 
 void Dekora2::stopSlideShow()
 {
-    StopSlideShowRequest = true;
+    transitional::state().StopSlideShowRequest = true;
     desktop::callStopSlideShow();
 }
 
@@ -462,11 +477,11 @@ void Dekora2::Form_Resize()
     Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->height());
     StatusBar1->setGeometry(0, client->height() - StatusBar1->height(), client->width(), StatusBar1->height());
 
-    CurrentFile = LstRight->selectedText();
-    if (CurrentFile.isEmpty()) {
+    transitional::state().CurrentFile = LstRight->selectedText();
+    if (transitional::state().CurrentFile.isEmpty()) {
         Picture1->setImage1Rect(QRectF(0, 0, Picture1->width(), Picture1->height()));
     } else {
-        DrawPicture(CurrentFile, 0, GetZoomFactor());
+        DrawPicture(transitional::state().CurrentFile, 0, GetZoomFactor());
     }
     unsetCursor();
     inResize_ = false;
@@ -530,10 +545,11 @@ void Dekora2::mnuEditZoomLevel_Click(int index)
     // The view fits every zoomed picture back into the pane, so the engine's limits on a zoomed
     // picture do not bind it: every step is taken, whatever the engine says of its own zoom.
     viewEngine()->setZoom(factor);
-    for (int i = 1; i <= 11; ++i)
-        menus.setChecked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), i == index);
-    CurrentFile = LstRight->selectedText();
-    DrawPicture(CurrentFile, 1, factor);
+    transitional::state().setZoomStep(index);
+    // The item's own click may have taken its mark away: the marks show the step again.
+    showZoomStep(index);
+    transitional::state().CurrentFile = LstRight->selectedText();
+    DrawPicture(transitional::state().CurrentFile, 1, factor);
 }
 
 void Dekora2::refreshFromEngine()
@@ -544,7 +560,7 @@ void Dekora2::refreshFromEngine()
     Picture1->setImage1Picture(picture);
     // A quarter turn of a picture that is not square is fitted to the pane afresh.
     if (!picture.isNull() && !before.isEmpty() && (before.width() > before.height()) != (picture.width() > picture.height()))
-        DrawPicture(CurrentFile, 1, GetZoomFactor());
+        DrawPicture(transitional::state().CurrentFile, 1, GetZoomFactor());
 }
 
 void Dekora2::closeEvent(QCloseEvent* e)
@@ -559,7 +575,7 @@ void Dekora2::closeEvent(QCloseEvent* e)
 void Dekora2::Form_QueryUnload(QCloseEvent* e)
 {
     e->ignore();
-    if (OpenedFromCommandLine) {
+    if (transitional::state().OpenedFromCommandLine) {
         EndProcessNow();
         return;
     }

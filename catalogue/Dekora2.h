@@ -7,9 +7,6 @@
 
 #include "MenuTable.h"
 
-#include <QHash>
-#include <functional>
-
 class QAction;
 class QLabel;
 class QPushButton;
@@ -74,6 +71,8 @@ public:
     void mnuEditStatusBar_Click();
     void Toolbar1_ButtonClick(const QString& key);
     void zoomStep(int delta);
+    // Marks the zoom item of that step (1..11) alone.
+    void showZoomStep(int step);
     void refreshFromEngine();
     // Stops a running slide show.
     void stopSlideShow();
@@ -118,8 +117,6 @@ public:
     QLabel* txtPrgTitle = nullptr;
 
     MenuTree menus;
-    // The toolbar's commands by button key; the windows of the other subsystems add theirs.
-    QHash<QString, std::function<void()>> toolbarCommands;
 
     bool AlreadyActivated = false;
     QString commandLine() const { return commandLine_; }

@@ -6,7 +6,7 @@
 #include "Formatting.h"
 #include "ImageEngine.h"
 #include "Paths.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "badges.h"
 #include "platform/SpecialFolders.h"
 
@@ -369,7 +369,7 @@ void SelectPictureDirectoryForm::Drive1_Change()
 void SelectPictureDirectoryForm::Dir1_Change()
 {
     File1->setPath(Dir1->path());
-    ChosenDirectory = Dir1->path();
+    transitional::state().ChosenDirectory = Dir1->path();
     selectDriveOf(Dir1->path());
     clearPreview();
 }
@@ -404,22 +404,22 @@ void SelectPictureDirectoryForm::cmdFolder_Click(int index)
 
 void SelectPictureDirectoryForm::cmdSelectFileTypes_Click()
 {
-    if (!ShowPreferencesHook)
+    // The options on the file-types page; without the options dialog the button does nothing.
+    if (!transitional::commands().run(command::ShowPreferences, 0))
         return;
-    ShowPreferencesHook(0);
     File1->setPattern(BuildFilePattern());
 }
 
 void SelectPictureDirectoryForm::cmdOK_Click()
 {
     const QString p = Dir1->path();
-    ChosenDirectory = p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/');
+    transitional::state().ChosenDirectory = p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/');
     QDialog::accept();
 }
 
 void SelectPictureDirectoryForm::cmdCancel_Click()
 {
-    ChosenDirectory.clear();
+    transitional::state().ChosenDirectory.clear();
     QDialog::reject();
 }
 
@@ -456,11 +456,16 @@ void SelectPictureDirectoryForm::ShowFilePreview(const QString& fileName)
     imgThumbNail->setPixmap(QPixmap::fromImage(probe->Picture()));
     probe->setThumbnailSize(0);
     lblFileInfo[1]->setText(fileSizeText(QFileInfo(path).size()));
-    GetImageInfo(path, ImageWidth, ImageHeight, ColorDepth, probe);
+    const PictureInfo info = GetImageInfo(probe);
+    // The shared values describe the last preview too.
+    AppState& state = transitional::state();
+    state.ImageWidth = info.width;
+    state.ImageHeight = info.height;
+    state.ColorDepth = info.colorDepth;
     const QString unknown = QStringLiteral("Unknown");
-    lblFileInfo[2]->setText(ImageWidth == 0 ? unknown : QString::number(ImageWidth));
-    lblFileInfo[3]->setText(ImageHeight == 0 ? unknown : QString::number(ImageHeight));
-    lblFileInfo[4]->setText(colorsText(int(ColorDepth)));
+    lblFileInfo[2]->setText(info.width == 0 ? unknown : QString::number(info.width));
+    lblFileInfo[3]->setText(info.height == 0 ? unknown : QString::number(info.height));
+    lblFileInfo[4]->setText(colorsText(int(info.colorDepth)));
 }
 
 } // namespace vv

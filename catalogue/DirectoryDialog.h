@@ -125,8 +125,4 @@ private:
     QPixmap backdrop_;
 };
 
-// ShowPreferences(page): the options dialog, modal, on a page (0: the file types). The options
-// dialog sets it; until then the dialog's file-types button does nothing.
-inline std::function<void(int)> ShowPreferencesHook;
-
 } // namespace vv

@@ -56,12 +56,10 @@ void checkjpg::Picture1_Change()
     Label1[2]->setText(QString::number(Picture1->Zoom()));
 }
 
-void GetImageInfo(const QString&, int& width, int& height, float& colorDepth, ImageEngine* from)
+PictureInfo GetImageInfo(ImageEngine* from)
 {
     ImageEngine* engine = from ? from : checkjpg::instance()->Picture1;
-    colorDepth = float(engine->BitsPerPixel());
-    width = engine->ImageWidth();
-    height = engine->ImageHeight();
+    return {engine->ImageWidth(), engine->ImageHeight(), float(engine->BitsPerPixel())};
 }
 
 void RefreshPictureFromEngine()

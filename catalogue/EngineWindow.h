@@ -28,9 +28,13 @@ private:
     void Picture1_Change();
 };
 
-// Reads width, height and depth of what an engine instance holds (the view unless told
-// otherwise); the file name is not read.
-void GetImageInfo(const QString& fileName, int& width, int& height, float& colorDepth, ImageEngine* from = nullptr);
+// Width, height and stored depth of what an engine instance holds (the view unless told otherwise).
+struct PictureInfo {
+    int width = 0;
+    int height = 0;
+    float colorDepth = 0;
+};
+PictureInfo GetImageInfo(ImageEngine* from = nullptr);
 
 // Copies the view instance's picture into the main view.
 void RefreshPictureFromEngine();

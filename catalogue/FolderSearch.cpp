@@ -5,14 +5,14 @@
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "SearchProgress.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "platform/Dialogs.h"
 #include "platform/Yield.h"
 #include "preferences/PreferenceValues.h"
 
 #include <QCheckBox>
-#include <QListWidget>
+#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -23,20 +23,20 @@ namespace vv {
 
 QString BuildFilePattern()
 {
-    FilePattern.clear();
-    const PreferenceValues& prefs = preferenceValues();
+    transitional::state().FilePattern.clear();
+    const PreferenceValues& prefs = transitional::state().preferences;
     for (int i = 1; i <= kFileTypeCount; ++i) {
         if (prefs.chkFileType[i] != 1)
             continue;
         const QString ext = PreferenceValues::fileTypeCaption(i).mid(1, 4);
-        if (FilePattern.isEmpty())
-            FilePattern = QStringLiteral("*") + ext;
+        if (transitional::state().FilePattern.isEmpty())
+            transitional::state().FilePattern = QStringLiteral("*") + ext;
         else
-            FilePattern += QStringLiteral(";*") + ext;
+            transitional::state().FilePattern += QStringLiteral(";*") + ext;
     }
-    if (FilePattern.contains(QLatin1String(".JPG")))
-        FilePattern += QStringLiteral(";*.jpe");
-    return FilePattern;
+    if (transitional::state().FilePattern.contains(QLatin1String(".JPG")))
+        transitional::state().FilePattern += QStringLiteral(";*.jpe");
+    return transitional::state().FilePattern;
 }
 
 QString searchStatusText(int directoriesSearched, int filesFound)
@@ -47,20 +47,16 @@ QString searchStatusText(int directoriesSearched, int filesFound)
 
 // Puts the found entries into the selection list in its order. The list's own sorting is not
 // used: it would compare case-sensitively.
-void fillSelectionList(QListWidget* list, QStringList entries)
+void fillSelectionList(PictureListModel& list, QStringList entries)
 {
     // Whatever the user moved out of the list during the walk stays out: the list's own
     // content is what gets sorted.
     QStringList all;
-    all.reserve(list->count() + entries.size());
-    for (int i = 0; i < list->count(); ++i)
-        all.append(list->item(i)->text());
+    all.reserve(list.count() + entries.size());
+    all.append(list.entries());
     all.append(entries);
     sortSelectionList(all);
-    list->setUpdatesEnabled(false);
-    list->clear();
-    list->addItems(all);
-    list->setUpdatesEnabled(true);
+    list.setEntries(all);
 }
 
 // ---------------------------------------------------------------- the command
@@ -116,31 +112,31 @@ void runWalk(bool recursive)
     QPointer<Dekora2> main = mainWindow();
     if (!stillThere(main))
         return;
-    QPointer<QListWidget> list = main->LstLeft;
+    PictureListModel* list = &transitional::state().selectionList;
     const QString folder = dlg->Dir1->path();
 
-    FolderWalk walk{FilePatternMatcher(FilePattern)};
+    FolderWalk walk{FilePatternMatcher(transitional::state().FilePattern)};
     walk.setRecursive(recursive);
     walk.setLimit(std::max(0, kMaxListEntries - list->count()));
     if (recursive) {
         walk.setYieldHandler([&](FolderWalk& w) {
-            if (!stillThere(main) || !list)
+            if (!stillThere(main))
                 return false; // the program is closing
             const QStringList batch = w.takeBatch();
             if (!batch.isEmpty())
-                list->addItems(batch); // shown as found; put in order once at the end
-            DirectoriesSearched = std::max(1, w.foldersEntered());
-            UpdateStatusBar(searchStatusText(DirectoriesSearched, list->count()), 0);
+                list->append(batch); // shown as found; put in order once at the end
+            transitional::state().DirectoriesSearched = std::max(1, w.foldersEntered());
+            UpdateStatusBar(searchStatusText(transitional::state().DirectoriesSearched, list->count()), 0);
             platform::yieldToEvents();
-            return SearchFlag && stillThere(main) && list;
+            return transitional::state().SearchFlag && stillThere(main);
         });
     }
     const FolderWalk::Status status = walk.run(folder);
     if (recursive)
-        DirectoriesSearched = walk.foldersEntered();
-    if (!stillThere(main) || !list)
+        transitional::state().DirectoriesSearched = walk.foldersEntered();
+    if (!stillThere(main))
         return;
-    fillSelectionList(list, walk.takeBatch());
+    fillSelectionList(*list, walk.takeBatch());
     if (recursive && dlg->File1->path() != folder)
         dlg->File1->setPath(folder);
     if (status == FolderWalk::Status::LimitReached)
@@ -151,18 +147,18 @@ void runWalk(bool recursive)
 
 void SearchWithSubdirectories()
 {
-    DirectoriesSearched = 0;
+    transitional::state().DirectoriesSearched = 0;
     SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
     QString pattern;
     if (!prepareSearch(dlg, pattern))
         return;
-    SearchFlag = true; // armed once per search: a Cancel at any yield ends the walk
+    transitional::state().SearchFlag = true; // armed once per search: a Cancel at any yield ends the walk
     runWalk(true);
 }
 
 void SearchSingleDirectory()
 {
-    SearchFlag = true;
+    transitional::state().SearchFlag = true;
     SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
     QString pattern;
     if (!prepareSearch(dlg, pattern))
@@ -192,14 +188,14 @@ void RunPictureSearch()
 
     main->setCursor(Qt::WaitCursor);
     main->StatusBar1->setPanelText(1, QStringLiteral("Search Status:"));
-    main->LstLeft->clear();
+    transitional::state().selectionList.clear();
 
     SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
     dlg->showModal();
     if (!stillThere(main))
         return;
 
-    if (!ChosenDirectory.isEmpty()) {
+    if (!transitional::state().ChosenDirectory.isEmpty()) {
         frmlocatefiles* progress = frmlocatefiles::instance();
         progress->show();
         if (dlg->chkSearchSubs->isChecked())
@@ -210,11 +206,11 @@ void RunPictureSearch()
             frmlocatefiles::instance()->hide();
         if (!stillThere(main))
             return;
-        OpenedFromCommandLine = false;
-        CurrentFile = main->LstRight->selectedText();
+        transitional::state().OpenedFromCommandLine = false;
+        transitional::state().CurrentFile = main->LstRight->selectedText();
     }
     main->StatusBar1->setPanelText(1, QStringLiteral("Current Image:"));
-    UpdateStatusBar(CurrentFile, 1);
+    UpdateStatusBar(transitional::state().CurrentFile, 1);
     main->unsetCursor();
     UpdateControlStates();
 }

@@ -8,22 +8,16 @@
 #include <QString>
 #include <QStringList>
 
-class QListWidget;
-
 namespace vv {
 
-// Shared state of the search.
-inline bool SearchFlag = false;          // the walk goes on while it is true; Cancel clears it
-inline int DirectoriesSearched = 0;      // folders entered by the last search with subfolders
-inline QString FilePattern;              // the pattern BuildFilePattern built last
-inline QString ChosenDirectory;          // written by the directory dialog; empty = cancelled
+class PictureListModel;
 
 // "*.ART;*.BMP;...": one wildcard per enabled file type in table order, then ";*.jpe" when JPG
 // is among them. Also left in FilePattern.
 QString BuildFilePattern();
 
 // Puts entries found by a walk into the selection list, sorted together with what the list holds.
-void fillSelectionList(QListWidget* list, QStringList entries);
+void fillSelectionList(PictureListModel& list, QStringList entries);
 
 // The progress text of the search with subfolders.
 QString searchStatusText(int directoriesSearched, int filesFound);

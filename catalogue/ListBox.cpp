@@ -5,9 +5,10 @@
 namespace vv {
 
 ListBox::ListBox(QWidget* parent)
-    : QListWidget(parent)
+    : QListView(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Always present: a bar that comes and goes with the range changes the viewport, which lays
     // the view out again and changes the range back, without end.
@@ -15,6 +16,38 @@ ListBox::ListBox(QWidget* parent)
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideNone);
     setBackColor(qRgb(0xC0, 0xC0, 0xFF));
+}
+
+void ListBox::setList(PictureListModel* list)
+{
+    if (list_)
+        disconnect(list_, nullptr, this, nullptr);
+    list_ = list;
+    setModel(list);
+    if (!list)
+        return;
+    connect(list, &PictureListModel::currentRowMoved, this, &ListBox::showCurrent);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::selectionMoved);
+    showCurrent(list->currentRow());
+}
+
+void ListBox::showCurrent(int row)
+{
+    following_ = true;
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(list_->index(row), QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clear();
+    following_ = false;
+}
+
+void ListBox::selectionMoved()
+{
+    // A change of the entries carries the selection along in the list itself.
+    if (following_ || !list_ || list_->isChanging())
+        return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    list_->setCurrentRow(rows.isEmpty() ? -1 : rows.first().row());
 }
 
 void ListBox::setHorizontalExtent(int pixels)
@@ -28,7 +61,7 @@ void ListBox::updateGeometries()
     if (updating_)
         return; // showing or hiding the scroll bar lays the view out again
     updating_ = true;
-    QListWidget::updateGeometries();
+    QListView::updateGeometries();
     // The sideways range follows the extent, not the longest entry.
     const int max = std::max(0, extent_ - viewport()->width());
     if (horizontalScrollBar()->maximum() != max || horizontalScrollBar()->minimum() != 0)
@@ -51,23 +84,29 @@ QRgb ListBox::backColor() const
 
 QString ListBox::selectedText() const
 {
-    const int row = listIndex();
-    return row >= 0 ? item(row)->text() : QString();
+    return list_ ? list_->currentText() : QString();
 }
 
 int ListBox::listIndex() const
 {
-    QListWidgetItem* it = currentItem();
-    return it && it->isSelected() ? row(it) : -1;
+    return list_ ? list_->currentRow() : -1;
 }
 
 void ListBox::setListIndex(int row)
 {
-    setCurrentRow(row);
+    if (!list_)
+        return;
+    list_->setCurrentRow(row);
     // The view scrolls to a new current entry only while it is shown; a slide show or the tray
     // may step through the list while the window is hidden.
-    if (QListWidgetItem* it = item(row))
-        scrollToItem(it, QAbstractItemView::EnsureVisible);
+    if (row >= 0 && row < list_->count())
+        scrollTo(list_->index(row), QAbstractItemView::EnsureVisible);
+}
+
+void ListBox::setCurrentRow(int row)
+{
+    if (list_)
+        setCurrentIndex(list_->index(row));
 }
 
 } // namespace vv

@@ -6,7 +6,7 @@
 #include "PictureLists.h"
 #include "PixelOps.h"
 #include "Prefetch.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "preferences/PreferenceValues.h"
 
@@ -43,7 +43,7 @@ Prefetcher& prefetcher()
 ViewRequest viewRequest(const QString& path, float zoom)
 {
     Dekora2* w = Dekora2::instance();
-    return ViewRequest{path, w->Picture1->size(), zoom, preferenceValues().chkStretch == 1,
+    return ViewRequest{path, w->Picture1->size(), zoom, transitional::state().preferences.chkStretch == 1,
                        viewEngine()->jpegDecodeOptions()};
 }
 
@@ -55,9 +55,9 @@ void prefetchNeighbours(float zoom)
     const int row = w->LstRight->listIndex();
     if (row < 0 || count < 2)
         return;
-    QList<ViewRequest> wanted{viewRequest(w->LstRight->item(row)->text(), zoom)};
+    QList<ViewRequest> wanted{viewRequest(w->LstRight->text(row), zoom)};
     for (int step : {+1, -1}) {
-        const QString path = w->LstRight->item((row + step + count) % count)->text();
+        const QString path = w->LstRight->text((row + step + count) % count);
         if (FileExists(path))
             wanted << viewRequest(path, zoom);
     }
@@ -112,16 +112,18 @@ void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits
     w->Picture1->setImage1Visible(false);
     if (loaded == 0)
         loadIntoView(fileName, zoom, keepEdits);
-    CurrentFile = fileName;
-    GetImageInfo(fileName, ImageWidth, ImageHeight, ColorDepth);
+    AppState& state = transitional::state();
+    state.CurrentFile = fileName;
+    const PictureInfo info = GetImageInfo();
+    state.ColorDepth = info.colorDepth;
     w->StatusBar1->setPanelText(4, QString::number(double(zoom) * 100.0, 'g', 7) + QLatin1Char('%'));
     // Zoomed size in single precision, rounded half to even; sizes are at least 32-bit here.
-    const long long h = roundHalfEven(float(ImageHeight) * zoom);
-    const long long wd = roundHalfEven(float(ImageWidth) * zoom);
+    const long long h = roundHalfEven(float(info.height) * zoom);
+    const long long wd = roundHalfEven(float(info.width) * zoom);
     const QSize fitted = (wd > 0 && h > 0) ? fitSize(wd, h, bw, bh) : QSize(0, 0);
-    ImageWidth = fitted.width();
-    ImageHeight = fitted.height();
-    if (preferenceValues().chkStretch == 1)
+    state.ImageWidth = fitted.width();
+    state.ImageHeight = fitted.height();
+    if (state.preferences.chkStretch == 1)
         w->Picture1->setImage1Rect(QRectF(0, 0, bw, bh));
     else
         w->Picture1->setImage1Rect(centredIn(fitted, bw, bh));
@@ -143,16 +145,12 @@ void viewFileWritten(const QString& path, const EngineState* written)
 
 float zoomFactorOf(int index)
 {
-    return index <= 8 ? float(index) * 0.25f : float(index - 6);
+    return AppState::zoomFactorOf(index);
 }
 
 float GetZoomFactor()
 {
-    Dekora2* w = Dekora2::instance();
-    for (int i = 1; i <= 11; ++i)
-        if (w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(i)))
-            return zoomFactorOf(i);
-    return 1.0f;
+    return zoomFactorOf(transitional::state().zoomStep());
 }
 
 void LoadPictureIntoView(const QString& fileName)
@@ -168,9 +166,9 @@ void DrawPicture(const QString& fileName, int loaded, float zoom)
 void ShowCurrentPicture(const QString& fileName)
 {
     Dekora2* w = Dekora2::instance();
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     if (FileExists(fileName)) {
-        const int row = CurrentIndex - 1;
+        const int row = transitional::state().CurrentIndex - 1;
         if (row >= 0 && row < w->LstRight->count() && w->LstRight->listIndex() != row) {
             // Selecting another entry shows it through the list's own handling.
             w->LstRight->setListIndex(row);
@@ -190,14 +188,14 @@ void SelectDisplayEntry()
     Dekora2* w = Dekora2::instance();
     SetDisplayListExtent();
     const int row = w->LstRight->listIndex();
-    CurrentIndex = row + 1;
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
+    transitional::state().CurrentIndex = row + 1;
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     if (row < 0)
         return;
-    const QString entry = w->LstRight->item(row)->text();
+    const QString entry = w->LstRight->text(row);
     if (FileExists(entry)) {
         ShowCurrentPicture(entry);
-        w->CurrentPicture->setText(QString::number(CurrentIndex));
+        transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
     } else {
         UpdateStatusBar(FileNameOnly(entry) + QStringLiteral(" - not available"), 0);
     }
@@ -206,21 +204,21 @@ void SelectDisplayEntry()
 void NextPicture()
 {
     Dekora2* w = Dekora2::instance();
-    ++CurrentIndex;
-    if (w->lblCount->text().toInt() < CurrentIndex)
-        CurrentIndex = 1;
-    if (CurrentIndex - 1 < w->LstRight->count())
-        w->LstRight->setListIndex(CurrentIndex - 1);
+    ++transitional::state().CurrentIndex;
+    if (transitional::state().displayList.count() < transitional::state().CurrentIndex)
+        transitional::state().CurrentIndex = 1;
+    if (transitional::state().CurrentIndex - 1 < w->LstRight->count())
+        w->LstRight->setListIndex(transitional::state().CurrentIndex - 1);
 }
 
 void PreviousPicture()
 {
     Dekora2* w = Dekora2::instance();
-    --CurrentIndex;
-    if (CurrentIndex < 1)
-        CurrentIndex = w->lblCount->text().toInt();
-    if (CurrentIndex >= 1 && CurrentIndex - 1 < w->LstRight->count())
-        w->LstRight->setListIndex(CurrentIndex - 1);
+    --transitional::state().CurrentIndex;
+    if (transitional::state().CurrentIndex < 1)
+        transitional::state().CurrentIndex = transitional::state().displayList.count();
+    if (transitional::state().CurrentIndex >= 1 && transitional::state().CurrentIndex - 1 < w->LstRight->count())
+        w->LstRight->setListIndex(transitional::state().CurrentIndex - 1);
 }
 
 } // namespace vv

@@ -5,12 +5,11 @@
 #include "ListBox.h"
 #include "Paths.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -28,18 +27,11 @@ Dekora2* win()
 template <typename F>
 void rearrangeDisplayList(F&& change, int selectRow)
 {
-    ListBox* list = Dekora2::instance()->LstRight;
-    {
-        const QSignalBlocker quiet(list);
-        change(list);
-        list->setListIndex(selectRow);
-    }
+    PictureListModel& list = transitional::state().displayList;
+    change(list);
+    list.setCurrentRowQuietly(selectRow);
+    win()->LstRight->setListIndex(selectRow); // scrolls it into view
     SelectDisplayEntry();
-}
-
-void setCount(int value)
-{
-    win()->lblCount->setText(QString::number(value));
 }
 
 void setExtent(ListBox* list)
@@ -54,15 +46,6 @@ void setExtent(ListBox* list)
 
 } // namespace
 
-int countLabelValue()
-{
-    const QString text = win()->lblCount->text();
-    int i = 0;
-    while (i < text.size() && text[i].isDigit())
-        ++i;
-    return i ? text.left(i).toInt() : 0;
-}
-
 void SetSelectionListExtent()
 {
     setExtent(win()->LstLeft);
@@ -76,10 +59,9 @@ void SetDisplayListExtent()
 void ClearDisplayList()
 {
     Dekora2* w = win();
-    w->LstRight->clear();
-    w->lblCount->setText(QStringLiteral("0"));
-    w->CurrentPicture->setText(QString());
-    CurrentIndex = 0;
+    transitional::state().displayList.clear(); // the count label follows
+    transitional::state().clearCurrentPicture();
+    transitional::state().CurrentIndex = 0;
     UpdateStatusBar(QString(), 0);
     w->stopSlideShow();
     w->Picture1->setImage1Visible(false);
@@ -100,9 +82,8 @@ void RemoveOneFromDisplayList()
         UpdateControlStates();
         return;
     }
-    rearrangeDisplayList([i](ListBox* list) { delete list->takeItem(i); }, i > 0 ? i - 1 : 0);
+    rearrangeDisplayList([i](PictureListModel& list) { list.removeAt(i); }, i > 0 ? i - 1 : 0);
     w->LstRight->setFocus();
-    setCount(countLabelValue() - 1);
     SetDisplayListExtent();
     UpdateControlStates();
 }
@@ -115,13 +96,12 @@ void AddOneToDisplayList()
         return;
     if (w->LstRight->count() >= kMaxListEntries)
         return; // the display list is full: nothing moves
-    const QString p = w->LstLeft->item(i)->text();
-    w->LstRight->addItem(p);
+    AppState& state = transitional::state();
+    const QString p = w->LstLeft->text(i);
+    state.displayList.append(p);
     w->LstRight->setListIndex(w->LstRight->count() - 1);
-    delete w->LstLeft->takeItem(i);
-    w->LstLeft->setCurrentRow(-1);
-    w->LstLeft->clearSelection();
-    setCount(countLabelValue() + 1);
+    state.selectionList.removeAt(i);
+    state.selectionList.setCurrentRow(-1);
     w->LstRight->setListIndex(0);
     UpdateControlStates();
     SetDisplayListExtent();
@@ -137,10 +117,9 @@ void AddAllToDisplayList()
     QStringList paths;
     paths.reserve(std::min(n, std::max(room, 0)));
     for (int i = 0; i < n && i < room; ++i)
-        paths << w->LstLeft->item(i)->text();
-    // One batch insert instead of one repaint per entry; the count follows the entries added.
-    w->LstRight->addItems(paths);
-    setCount(countLabelValue() + int(paths.size()));
+        paths << w->LstLeft->text(i);
+    // One batch insert instead of one repaint per entry; the count label follows.
+    transitional::state().displayList.append(paths);
     if (paths.size() < n) {
         // The display list filled up: what was added stays, the selection list keeps everything.
         UpdateControlStates();
@@ -148,7 +127,7 @@ void AddAllToDisplayList()
     }
     w->LstRight->setListIndex(0);
     SetDisplayListExtent();
-    w->LstLeft->clear();
+    transitional::state().selectionList.clear();
     UpdateControlStates();
 }
 
@@ -158,7 +137,7 @@ void MoveDisplayEntryUp()
     const int i = w->LstRight->listIndex();
     if (i <= 0)
         return;
-    rearrangeDisplayList([i](ListBox* list) { list->insertItem(i - 1, list->takeItem(i)); }, i - 1);
+    rearrangeDisplayList([i](PictureListModel& list) { list.move(i, i - 1); }, i - 1);
     SetDisplayListExtent();
 }
 
@@ -168,7 +147,7 @@ void MoveDisplayEntryDown()
     const int i = w->LstRight->listIndex();
     if (i < 0 || i >= w->LstRight->count() - 1)
         return;
-    rearrangeDisplayList([i](ListBox* list) { list->insertItem(i + 1, list->takeItem(i)); }, i + 1);
+    rearrangeDisplayList([i](PictureListModel& list) { list.move(i, i + 1); }, i + 1);
     SetDisplayListExtent();
 }
 
@@ -178,9 +157,9 @@ void OpenDisplayListEntry()
     const int i = w->LstRight->listIndex();
     if (i < 0)
         return;
-    CurrentIndex = i + 1;
-    w->CurrentPicture->setText(QString::number(CurrentIndex));
-    ShowCurrentPicture(w->LstRight->item(i)->text());
+    transitional::state().CurrentIndex = i + 1;
+    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
+    ShowCurrentPicture(w->LstRight->text(i));
     SetDisplayListExtent();
 }
 
@@ -200,18 +179,10 @@ void PreviewSelectionEntry()
 
 bool AddToSelectionList(const QString& path)
 {
-    ListBox* list = win()->LstLeft;
-    if (list->count() >= kMaxListEntries)
+    PictureListModel& list = transitional::state().selectionList;
+    if (list.count() >= kMaxListEntries)
         return false;
-    int lo = 0, hi = list->count();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (selectionListLess(path, list->item(mid)->text()))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    list->insertItem(lo, path);
+    list.insertSorted(path);
     return true;
 }
 

@@ -19,7 +19,5 @@ void SetDisplayListExtent();
 
 // Adds a path to the selection list at its sorted place; false when the list is full.
 bool AddToSelectionList(const QString& path);
-// The count label's value: its leading digits, 0 when it has none.
-int countLabelValue();
 
 } // namespace vv

@@ -1,4 +1,5 @@
 #include "SearchProgress.h"
+#include "Transitional.h"
 
 #include "FolderSearch.h"
 #include "platform/AppPaths.h"
@@ -104,7 +105,7 @@ void frmlocatefiles::hideEvent(QHideEvent* e)
 
 void frmlocatefiles::CancelButton_Click()
 {
-    SearchFlag = false;
+    transitional::state().SearchFlag = false;
     hide();
 }
 

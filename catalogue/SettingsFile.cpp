@@ -3,7 +3,7 @@
 #include "AtomicFile.h"
 #include "FieldReader.h"
 #include "Paths.h"
-#include "Shared.h"
+#include "Transitional.h"
 
 namespace vv {
 
@@ -230,8 +230,8 @@ SaveSettingsAndListResult saveSettingsAndListFiles(const QString& appPath, const
                                                    const PictureList& displayList)
 {
     struct Busy {
-        Busy() { SavingSettings = true; }
-        ~Busy() { SavingSettings = false; }
+        Busy() { transitional::state().SavingSettings = true; }
+        ~Busy() { transitional::state().SavingSettings = false; }
     } busy;
 
     SaveSettingsAndListResult result;

@@ -10,7 +10,7 @@
 #include "EngineWindow.h"
 #include "Paths.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
@@ -95,7 +95,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
 {
     const qint64 started = platform::monotonicMs(); // a pass through midnight does not lengthen the wait
     commandLine_ = commandLine;
-    AppPath = GetAppPath();
+    transitional::state().AppPath = GetAppPath();
     if (!g_instanceLock.acquire())
         return false; // another instance runs: nothing is shown, nothing written
     info::callShowStartupSplash();
@@ -135,18 +135,17 @@ bool Dekora2::Form_Load(const QString& commandLine)
 
 void Dekora2::Form_Activate()
 {
-    ViewMode = 1;
+    transitional::state().ViewMode = 1;
     if (!AlreadyActivated) {
         AlreadyActivated = true;
         Form_Resize();
         const QString path = commandLinePicture(commandLine_);
         if (!commandLine_.isEmpty()) {
-            OpenedFromCommandLine = true;
+            transitional::state().OpenedFromCommandLine = true;
             if (!path.isEmpty()) {
-                LstRight->addItem(path);
-                lblCount->setText(QString::number(lblCount->text().toInt() + 1));
-                CurrentFile = LstRight->selectedText();
-                CurrentPicture->setText(QStringLiteral("1"));
+                transitional::state().displayList.append(path); // the count follows
+                transitional::state().CurrentFile = LstRight->selectedText();
+                transitional::state().setCurrentPicture(1);
                 NextPicture();
             }
         }

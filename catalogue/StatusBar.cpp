@@ -3,7 +3,7 @@
 #include "Dekora2.h"
 #include "EngineWindow.h"
 #include "Paths.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "badges.h"
 
 #include <QDateTime>
@@ -135,9 +135,13 @@ void UpdateStatusBar(const QString& text, int measure)
     const QString t = ProperCasePath(text);
     QString panel2, panel3;
     if (measure != 0) {
-        GetImageInfo(t, ImageWidth, ImageHeight, ColorDepth);
+        const PictureInfo info = GetImageInfo();
+        AppState& state = transitional::state();
+        state.ImageWidth = info.width;
+        state.ImageHeight = info.height;
+        state.ColorDepth = info.colorDepth;
         panel2 = FileNameOnly(t);
-        panel3 = QStringLiteral("%1 X %2 X %3").arg(ImageWidth).arg(ImageHeight).arg(QString::number(double(ColorDepth), 'g', 7));
+        panel3 = QStringLiteral("%1 X %2 X %3").arg(info.width).arg(info.height).arg(QString::number(double(info.colorDepth), 'g', 7));
     } else {
         panel2 = t;
     }

@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "DesktopHooks.h"
@@ -19,7 +20,7 @@ void installDesktop(Dekora2* main)
     desktop::stopSlideShow = [] {
         if (!Dekora2::isLoaded())
             return;
-        StopSlideShowRequest = true;
+        transitional::state().StopSlideShowRequest = true;
         SlideShow::instance()->mnuSlideShowRunSlideShow_Click();
     };
     desktop::showTrayWindow = [] { frmSystemTray::instance()->show(); };

@@ -5,12 +5,7 @@
 // provides those commands. Header only, so including it links nothing.
 #include <functional>
 
-#include "Shared.h"
-
 namespace vv {
-
-// The slide-show state kept in the settings file, SlideShowInterval and StopSlideShowRequest, is
-// in catalogue/Shared.h.
 
 namespace desktop {
 

@@ -1,9 +1,9 @@
 #include "DesktopWallpaper.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "ImageEngine.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
 #include "StatusBar.h"
 #include "Startup.h"
 #include "platform/Dialogs.h"
@@ -107,11 +107,11 @@ void installWallpaperCommands()
     m.onClick(QStringLiteral("mnuPictureWallPaperTiled"), [] { SetWallpaperTiled(); });
     m.onClick(QStringLiteral("mnuPictureWallPaperClear"), [] { ClearWallpaper(); });
     m.onClick(QStringLiteral("mnuOptionsDisplayOptions"), [] { ShowDisplayOptions(); });
-    auto& keys = Dekora2::instance()->toolbarCommands;
-    keys.insert(QStringLiteral("dekorac"), [] { SetWallpaperCentered(); });
-    keys.insert(QStringLiteral("dekoras"), [] { SetWallpaperStretched(); });
-    keys.insert(QStringLiteral("dekorat"), [] { SetWallpaperTiled(); });
-    keys.insert(QStringLiteral("dekorar"), [] { ClearWallpaper(); });
+    CommandTable& keys = transitional::commands(); // the toolbar keys
+    keys.add(QStringLiteral("dekorac"), [] { SetWallpaperCentered(); });
+    keys.add(QStringLiteral("dekoras"), [] { SetWallpaperStretched(); });
+    keys.add(QStringLiteral("dekorat"), [] { SetWallpaperTiled(); });
+    keys.add(QStringLiteral("dekorar"), [] { ClearWallpaper(); });
 }
 
 } // namespace vv

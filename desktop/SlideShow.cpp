@@ -1,4 +1,5 @@
 #include "SlideShow.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "PictureDisplay.h"
@@ -24,17 +25,6 @@ const QString kInterval = QStringLiteral("mnuSlideShowInterval");
 
 constexpr int kWallpaperCentered = 0;
 constexpr int kWallpaperStretched = 2;
-
-MenuTree& menus()
-{
-    return Dekora2::instance()->menus;
-}
-
-void setCaption(const QString& item, const QString& caption)
-{
-    if (QAction* a = menus().action(item))
-        a->setText(caption);
-}
 
 // A rejected answer comes back as the prompt's default text, as the number it was read as.
 QString numberText(double v)
@@ -76,9 +66,9 @@ SlideShow::~SlideShow()
 
 int SlideShow::startInterval()
 {
-    if (SlideShowInterval < 1 || SlideShowInterval > 30)
-        SlideShowInterval = 15;
-    return SlideShowInterval;
+    if (transitional::state().SlideShowInterval < 1 || transitional::state().SlideShowInterval > 30)
+        transitional::state().SlideShowInterval = 15;
+    return transitional::state().SlideShowInterval;
 }
 
 void SlideShow::startTimer()
@@ -95,29 +85,23 @@ void SlideShow::stopTimer()
 
 void SlideShow::mnuSlideShowViewerOnly_Click()
 {
-    menus().setChecked(kViewerOnly, true);
-    menus().setChecked(kCentered, false);
-    menus().setChecked(kStretched, false);
+    transitional::state().setSlideShowTarget(SlideShowTarget::ViewerOnly);
 }
 
 void SlideShow::mnuSlideshowDesktopCentered_Click()
 {
-    menus().setChecked(kViewerOnly, false);
-    menus().setChecked(kCentered, true);
-    menus().setChecked(kStretched, false);
+    transitional::state().setSlideShowTarget(SlideShowTarget::DesktopCentered);
 }
 
 void SlideShow::mnuSlideshowDesktopStretched_Click()
 {
-    menus().setChecked(kViewerOnly, false);
-    menus().setChecked(kCentered, false);
-    menus().setChecked(kStretched, true);
+    transitional::state().setSlideShowTarget(SlideShowTarget::DesktopStretched);
 }
 
 void SlideShow::mnuSlideShowForwardOrder_Click()
 {
-    menus().setChecked(kForward, !menus().checked(kForward));
-    menus().setChecked(kReverse, !menus().checked(kReverse));
+    AppState& state = transitional::state();
+    state.setForwardOrder(!state.forwardOrder());
 }
 
 void SlideShow::mnuSlideShowReverseOrder_Click()
@@ -127,8 +111,9 @@ void SlideShow::mnuSlideShowReverseOrder_Click()
 
 void SlideShow::ChangeSlides(bool& firsttime)
 {
+    const AppState& state = transitional::state();
     if (!firsttime) {
-        if (menus().checked(kForward))
+        if (state.forwardOrder())
             NextPicture();
         else
             PreviousPicture();
@@ -137,11 +122,11 @@ void SlideShow::ChangeSlides(bool& firsttime)
     }
     // The selection above has shown the new picture in the main view, decoded on this thread:
     // the targets below take that picture, never the previous one.
-    if (menus().checked(kCentered) && desktop::setWallpaperHook)
+    if (state.slideShowTarget() == SlideShowTarget::DesktopCentered && desktop::setWallpaperHook)
         desktop::setWallpaperHook(kWallpaperCentered);
-    if (menus().checked(kStretched) && desktop::setWallpaperHook)
+    if (state.slideShowTarget() == SlideShowTarget::DesktopStretched && desktop::setWallpaperHook)
         desktop::setWallpaperHook(kWallpaperStretched);
-    if (menus().checked(kFullScreen))
+    if (state.fullScreenShowOn())
         DrawFullScreenSlide();
 }
 
@@ -153,14 +138,15 @@ void SlideShow::tmrSlideShow_Timer()
 
 void SlideShow::mnuSlideShowRunSlideShow_Click()
 {
-    if (StopSlideShowRequest) {
-        menus().setChecked(kRun, true);
-        StopSlideShowRequest = false;
+    AppState& state = transitional::state();
+    bool running = state.plainShowOn();
+    if (state.StopSlideShowRequest) {
+        running = true;
+        state.StopSlideShowRequest = false;
     }
-    menus().setChecked(kRun, !menus().checked(kRun));
-    const bool fullScreen = menus().checked(kFullScreen);
-    if (menus().checked(kRun)) {
-        setCaption(kRun, QStringLiteral("S&top Slide Show"));
+    state.setPlainShowOn(!running); // the mark and the caption follow
+    const bool fullScreen = state.fullScreenShowOn();
+    if (state.plainShowOn()) {
         startTimer();
         if (fullScreen)
             frmSlideShowFullScreen::instance()->showOnMainScreen();
@@ -169,7 +155,6 @@ void SlideShow::mnuSlideShowRunSlideShow_Click()
         bool firsttime = true;
         ChangeSlides(firsttime);
     } else {
-        setCaption(kRun, QStringLiteral("S&tart Slide Show"));
         stopTimer();
         // With the full-screen item still marked its window stays, with its last frame.
         if (fullScreen)
@@ -181,15 +166,14 @@ void SlideShow::mnuSlideShowRunSlideShow_Click()
 
 void SlideShow::mnuSlideShowFullScreen_Click()
 {
-    menus().setChecked(kFullScreen, !menus().checked(kFullScreen));
-    if (menus().checked(kFullScreen)) {
+    AppState& state = transitional::state();
+    state.setFullScreenShowOn(!state.fullScreenShowOn()); // the mark and the caption follow
+    if (state.fullScreenShowOn()) {
         frmSlideShowFullScreen::instance()->showOnMainScreen();
-        setCaption(kFullScreen, QStringLiteral("&Stop Full Screen Slide Show"));
         startTimer();
         bool firsttime = true;
         ChangeSlides(firsttime);
     } else {
-        setCaption(kFullScreen, QStringLiteral("&Start Full Screen Slide Show"));
         stopTimer();
         if (frmSlideShowFullScreen::isLoaded())
             frmSlideShowFullScreen::instance()->hide();
@@ -211,11 +195,11 @@ void SlideShow::mnuSlideShowInterval_Click()
             value = previous; // nothing typed, Cancel, or no number: the interval stays
         defaultText = numberText(value);
     } while (value < 1 || value > 30);
-    SlideShowInterval = int(value);
+    transitional::state().SlideShowInterval = int(value);
 
     if (tmrSlideShow->isActive()) {
         // The next step comes one full new interval from now.
-        tmrSlideShow->setInterval(SlideShowInterval * 1000);
+        tmrSlideShow->setInterval(transitional::state().SlideShowInterval * 1000);
         tmrSlideShow->stop();
         tmrSlideShow->start();
     }
@@ -228,6 +212,29 @@ void connectSlideShowMenu(Dekora2* main)
     for (const QString& name : {kFullScreen, kRun})
         if (QAction* a = main->menus.action(name))
             a->setCheckable(true);
+
+    // The marks and captions show the state's slide-show settings.
+    AppState& state = transitional::state();
+    QObject::connect(&state, &AppState::slideShowTargetChanged, main, [main](SlideShowTarget target) {
+        main->menus.setChecked(kViewerOnly, target == SlideShowTarget::ViewerOnly);
+        main->menus.setChecked(kCentered, target == SlideShowTarget::DesktopCentered);
+        main->menus.setChecked(kStretched, target == SlideShowTarget::DesktopStretched);
+    });
+    QObject::connect(&state, &AppState::forwardOrderChanged, main, [main](bool forward) {
+        main->menus.setChecked(kForward, forward);
+        main->menus.setChecked(kReverse, !forward);
+    });
+    auto mark = [main](const QString& item, bool on, const QString& caption) {
+        main->menus.setChecked(item, on);
+        if (QAction* a = main->menus.action(item))
+            a->setText(caption);
+    };
+    QObject::connect(&state, &AppState::plainShowSet, main, [mark](bool on) {
+        mark(kRun, on, on ? QStringLiteral("S&top Slide Show") : QStringLiteral("S&tart Slide Show"));
+    });
+    QObject::connect(&state, &AppState::fullScreenShowSet, main, [mark](bool on) {
+        mark(kFullScreen, on, on ? QStringLiteral("&Stop Full Screen Slide Show") : QStringLiteral("&Start Full Screen Slide Show"));
+    });
 
     auto on = [main](const QString& name, void (SlideShow::*handler)(), SlideShow* target) {
         QAction* a = main->menus.action(name);

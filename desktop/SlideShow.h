@@ -3,8 +3,8 @@
 // timer, the target and order items, the interval prompt and the step itself.
 //
 // These are the main window's slide-show members; they live here because the main window's own
-// code does not link the desktop layer. The state is in the menu items' check marks and captions,
-// plus SlideShowInterval and StopSlideShowRequest (Shared.h).
+// code does not link the desktop layer. The shows' settings are in the program's state; the menu
+// items' check marks and captions show them.
 #include "DesktopHooks.h"
 
 #include <QObject>

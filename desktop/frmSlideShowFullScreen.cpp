@@ -7,7 +7,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "SlideShow.h"
 
 #include <QCloseEvent>
@@ -167,7 +167,7 @@ void frmSlideShowFullScreen::Form_Activate()
 void frmSlideShowFullScreen::cmdClose_Click()
 {
     // Only ever ends the show: the full-screen toggle would start it again were it not running.
-    if (Dekora2::isLoaded() && Dekora2::instance()->menus.checked(QStringLiteral("mnuSlideShowFullScreen")))
+    if (Dekora2::isLoaded() && transitional::state().fullScreenShowOn())
         SlideShow::instance()->mnuSlideShowFullScreen_Click();
     hide();
 }
@@ -241,14 +241,15 @@ void DrawFullScreenSlide()
     const int bw = f->picImage->width();
     const int bh = f->picImage->height();
     f->picImage->setImgVisible(false);
-    CurrentFile = path;
-    int w = 0, h = 0;
-    GetImageInfo(path, w, h, ColorDepth);
+    transitional::state().CurrentFile = path;
+    const PictureInfo info = GetImageInfo();
+    const int w = info.width, h = info.height;
+    transitional::state().ColorDepth = info.colorDepth;
     const QSize fitted = (w > 0 && h > 0) ? fitSize(w, h, bw, bh) : QSize();
     f->picImage->storedSize = fitted.isEmpty() ? QSize() : QSize(w, h);
     f->picImage->setImgPicture(fitted.isEmpty() ? QImage() : fullScreenPicture(fitted));
     f->picImage->setImgRect(fitted.isEmpty() ? QRectF() : centredIn(fitted, bw, bh));
-    f->lblFileName->setText(CurrentFile);
+    f->lblFileName->setText(transitional::state().CurrentFile);
     f->picImage->setImgVisible(true);
 }
 

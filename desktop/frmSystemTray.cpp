@@ -1,4 +1,5 @@
 #include "frmSystemTray.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "DesktopHooks.h"
@@ -193,7 +194,7 @@ void frmSystemTray::Form_Activate()
 
 void frmSystemTray::updateLeftMenu()
 {
-    const bool any = countLabelValue() >= 1;
+    const bool any = transitional::state().displayList.count() >= 1;
     for (QAction* a : {mnuFullScreenSlideShow, mnuSlideShowInterval, mnuPreviousImage, mnuNextImage})
         a->setEnabled(any);
     mnuLoadList->setEnabled(true);

@@ -1,4 +1,5 @@
 #include "Info.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "InfoHooks.h"
@@ -41,7 +42,7 @@ void installInfo(Dekora2* main)
     on("mnuHelpHomePage", [] { info::showBrowserTab(0); });
     on("mnuHelpDownloadLatestVersion", [] { info::showBrowserTab(1); });
     on("mnuHelpPictureLibrary", [] { info::showBrowserTab(2); });
-    main->toolbarCommands.insert(QStringLiteral("About"), [] { info::ShowAboutBox(); });
+    transitional::commands().add(QStringLiteral("About"), [] { info::ShowAboutBox(); });
     desktop::showAboutBoxHook = [] { info::ShowAboutBox(); };
 
     info::showStartupSplash = [] {

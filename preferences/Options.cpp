@@ -1,4 +1,5 @@
 #include "Options.h"
+#include "Transitional.h"
 
 #include "OptionsControls.h"
 #include "frmPreferences.h"
@@ -24,7 +25,7 @@ void mnuOptionsToolbarSettings_Click() { ShowPreferences(5); }
 void installOptions(Dekora2* main)
 {
     // The engine window is made by the start-up; the dialog takes its view instance when first shown.
-    frmPreferences::setOwner(main, &preferenceValues(), nullptr);
+    frmPreferences::setOwner(main, &transitional::state().preferences, nullptr);
     MenuTree& m = main->menus;
     m.onClick(QStringLiteral("mnuOptionsFileTypes"), [] { mnuOptionsFileTypes_Click(); });
     m.onClick(QStringLiteral("mnuOptionsScreenSettings"), [] { mnuOptionsScreenSettings_Click(); });
@@ -32,8 +33,8 @@ void installOptions(Dekora2* main)
     m.onClick(QStringLiteral("mnuOptionsSavingJPEGFileFormat"), [] { mnuOptionsSavingJPEGFileFormat_Click(); });
     m.onClick(QStringLiteral("mnuOptionsAssociate"), [] { mnuOptionsAssociate_Click(); });
     m.onClick(QStringLiteral("mnuOptionsToolbarSettings"), [] { mnuOptionsToolbarSettings_Click(); });
-    main->toolbarCommands.insert(QStringLiteral("filetype"), [] { ShowPreferences(0); });
-    ShowPreferencesHook = [](int tab) { ShowPreferences(tab); };
+    transitional::commands().add(QStringLiteral("filetype"), [] { ShowPreferences(0); });
+    transitional::commands().add(command::ShowPreferences, [](int tab) { ShowPreferences(tab); });
 }
 
 } // namespace vv

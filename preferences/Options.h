@@ -1,15 +1,10 @@
 #pragma once
 // The options dialog joins the main window: its Tools items, the "filetype" toolbar button and
 // the directory dialog's file-types button all open it through ShowPreferences.
-#include <functional>
 
 namespace vv {
 
 class Dekora2;
-
-// The statistics window, opened by the options dialog's summary button. Whoever provides that
-// window sets it; until then the button does nothing.
-inline std::function<void()> ShowStatisticsHook;
 
 // Shows the options dialog modally on page tab (0 to 5); returns when OK hides it.
 void ShowPreferences(int tab);

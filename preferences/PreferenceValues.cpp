@@ -97,10 +97,4 @@ QString PreferenceValues::toolbarButtonKey(int row)
     return row >= 0 && row < kToolbarButtonCount ? QString::fromLatin1(kToolbarRows[row][1]) : QString();
 }
 
-PreferenceValues& preferenceValues()
-{
-    static PreferenceValues values;
-    return values;
-}
-
 } // namespace vv

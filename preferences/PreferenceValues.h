@@ -51,7 +51,4 @@ struct PreferenceValues {
     static QString toolbarButtonKey(int row);
 };
 
-// The one instance, alive from start-up to exit.
-PreferenceValues& preferenceValues();
-
 } // namespace vv

@@ -1,4 +1,5 @@
 #include "frmPreferences.h"
+#include "Transitional.h"
 
 #include "DesignFont.h"
 
@@ -201,7 +202,7 @@ void frmPreferences::setOwner(Dekora2* main, PreferenceValues* values, ImageEngi
 frmPreferences* frmPreferences::instance()
 {
     if (!g_instance) {
-        g_instance = new frmPreferences(g_main, g_values ? *g_values : preferenceValues(), g_engine ? g_engine : viewEngine());
+        g_instance = new frmPreferences(g_main, g_values ? *g_values : transitional::state().preferences, g_engine ? g_engine : viewEngine());
         g_instance->Form_Load();
     }
     return g_instance;
@@ -640,8 +641,8 @@ void frmPreferences::chkStretch_Click()
 
 void frmPreferences::cmdFileSummary_Click()
 {
-    if (ShowStatisticsHook)
-        ShowStatisticsHook();
+    // The statistics window, where the program provides it.
+    transitional::commands().run(command::ShowStatisticsWindow);
 }
 
 // ---------------------------------------------------------------- JPEG display options

@@ -23,7 +23,7 @@ void installStatistics(Dekora2* main)
         const ListBox* list = owner->LstRight;
         entries.reserve(list->count());
         for (int i = 0; i < list->count(); ++i)
-            entries << list->item(i)->text();
+            entries << list->text(i);
         return entries;
     });
     main->menus.onClick(QStringLiteral("mnuPictureImageSummary"), [] { ShowStatisticsWindow(); });

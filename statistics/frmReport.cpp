@@ -4,7 +4,7 @@
 #include "ReportFiles.h"
 #include "platform/Launch.h"
 #include "platform/ModalRunner.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "badges.h"
 
 #include <QCloseEvent>
@@ -125,7 +125,7 @@ void frmReport::mnuClose_Click()
 void frmReport::openReport(const QString& name)
 {
     // The opener's answer is not used: a report it cannot open shows nothing.
-    platform::openUrl(QUrl::fromLocalFile(AppPath + name));
+    platform::openUrl(QUrl::fromLocalFile(transitional::state().AppPath + name));
 }
 
 void frmReport::mnuGenerateHTMLReport_Click()

@@ -4,7 +4,7 @@
 #include "Decode.h"
 #include "StatisticsFonts.h"
 #include "FieldReader.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "badges.h"
 #include "frmReport.h"
@@ -343,8 +343,8 @@ void frmstats::ScanPictureFiles()
     scanning_ = true;
     stats::StatisticsJob::Setup setup;
     setup.entries = g_displayList ? g_displayList() : QStringList();
-    setup.options = stats::ScanOptions::fromPreferences(preferenceValues());
-    setup.reportFolder = AppPath;
+    setup.options = stats::ScanOptions::fromPreferences(transitional::state().preferences);
+    setup.reportFolder = transitional::state().AppPath;
     setup.measure = &frmstats::grabpicture;
     setup.grid = [] { return frmReport::instance()->grid(); };
     setup.textWidth = stats::textWidthIn(font());

@@ -5,7 +5,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "PictureLists.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "frmThumbNail.h"
 #include "frmZoomView.h"
@@ -20,12 +20,12 @@ void installBrowsingViewers(Dekora2* main)
     main->setProperty("vvBrowsingViewersInstalled", true);
     main->menus.onClick(QStringLiteral("mnuPictureViewer"), [main] { mnuPictureViewer_Click(main); });
     main->menus.onClick(QStringLiteral("mnuPictureThumbNailViewer"), [main] { mnuPictureThumbNailViewer_Click(main); });
-    main->toolbarCommands.insert(QStringLiteral("zoom"), [main] { mnuPictureViewer_Click(main); });
+    transitional::commands().add(QStringLiteral("zoom"), [main] { mnuPictureViewer_Click(main); });
 }
 
 void mnuPictureViewer_Click(Dekora2* main)
 {
-    if (countLabelValue() < 1)
+    if (transitional::state().displayList.count() < 1)
         return;
     frmZoomView* viewer = frmZoomView::instance();
     viewer->takePictureOf(*viewEngine());
@@ -34,16 +34,16 @@ void mnuPictureViewer_Click(Dekora2* main)
         return; // the program ended while the viewer was up
     // The shown entry is drawn again from the picture the view holds, edits and all: a reload
     // from the file would throw unsaved edits away.
-    DrawPicture(CurrentFile, 1, GetZoomFactor());
+    DrawPicture(transitional::state().CurrentFile, 1, GetZoomFactor());
 }
 
 void mnuPictureThumbNailViewer_Click(Dekora2* main)
 {
-    if (countLabelValue() < 1)
+    if (transitional::state().displayList.count() < 1)
         return;
     QStringList entries;
     for (int i = 0; i < main->LstRight->count(); ++i)
-        entries << main->LstRight->item(i)->text();
+        entries << main->LstRight->text(i);
     frmThumbNail* viewer = frmThumbNail::instance();
     // Selecting the entry draws it in the main window (the display list's selection rule).
     viewer->setDisplayList(entries, main->LstRight->listIndex(), [main](int row) {

@@ -4,7 +4,7 @@
 #include "Formatting.h"
 #include "ImageEngine.h"
 #include "Paths.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "platform/InputBox.h"
 #include "platform/Yield.h"
 
@@ -90,10 +90,14 @@ FilePropertyTexts readFileProperties(const QString& path, ImageEngine* engine, c
             return t; // the program ended meanwhile
         const QFileInfo fi(path);
         t.values[1] = fileSizeText(fi.size());
-        GetImageInfo(path, ImageWidth, ImageHeight, ColorDepth, engine);
-        t.values[2] = ImageWidth == 0 ? kUnknown : QString::number(ImageWidth);
-        t.values[3] = ImageHeight == 0 ? kUnknown : QString::number(ImageHeight);
-        t.values[4] = colourCountText(int(ColorDepth));
+        const PictureInfo info = GetImageInfo(engine);
+        AppState& state = transitional::state();
+        state.ImageWidth = info.width;
+        state.ImageHeight = info.height;
+        state.ColorDepth = info.colorDepth;
+        t.values[2] = info.width == 0 ? kUnknown : QString::number(info.width);
+        t.values[3] = info.height == 0 ? kUnknown : QString::number(info.height);
+        t.values[4] = colourCountText(int(info.colorDepth));
         const QDateTime changed = fi.lastModified();
         if (changed.isValid()) {
             t.values[5] = QLocale().toString(changed.date(), QLocale::LongFormat);

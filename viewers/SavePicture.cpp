@@ -6,7 +6,7 @@
 #include "PictureDisplay.h"
 #include "PictureFiles.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
@@ -117,7 +117,7 @@ void SaveImageAs()
     const platform::FileDialogAnswer answer =
         askWhereToSave(QStringLiteral("Save Image As"),
                        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("JPEG Format (*.JPG)")},
-                       proposedImageName(CurrentFile));
+                       proposedImageName(transitional::state().CurrentFile));
     if (!answer.accepted)
         return;
     QPointer<ImageEngine> engine = viewEngine();
@@ -145,7 +145,7 @@ void SaveImageAs()
                                  QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No})
                != QMessageBox::Yes)
         return;
-    const JpegSaveSettings settings = jpegSaveSettings(preferenceValues());
+    const JpegSaveSettings settings = jpegSaveSettings(transitional::state().preferences);
     if (!settings.refusal.isEmpty()) {
         tell(settings.refusal);
         return;
@@ -176,11 +176,11 @@ void SaveThumbnail()
         return;
     const platform::FileDialogAnswer answer = askWhereToSave(
         QStringLiteral("Save Thumbnail Of Current Image"), {QStringLiteral("Bitmap Files (*.BMP)")},
-        proposedThumbnailName(CurrentFile));
+        proposedThumbnailName(transitional::state().CurrentFile));
     if (!answer.accepted)
         return;
     QPointer<ImageEngine> engine = viewEngine();
-    const PreferenceValues& values = preferenceValues();
+    const PreferenceValues& values = transitional::state().preferences;
     const bool raised = values.chkThumbNailStyle == 1;
     const int size = values.sldThumbNailSize;
     engine->setAppearance(raised ? 1 : 0);

@@ -1,4 +1,5 @@
 #include "Viewers.h"
+#include "Transitional.h"
 
 #include "AdjustDialogs.h"
 #include "Dekora2.h"
@@ -29,10 +30,10 @@ void installViewers(Dekora2* main)
     on("mnuFileBatchConvertImages", mnuFileBatchConvertImages_Click);
     on("mnuFileProperties", mnuFileProperties_Click);
 
-    auto& keys = main->toolbarCommands;
-    keys.insert(QStringLiteral("color"), mnuEditImageColorBalances_Click);
-    keys.insert(QStringLiteral("bright"), mnuEditImageContrast_Click);
-    keys.insert(QStringLiteral("rotate"), mnuEditRotate90_Click);
+    CommandTable& keys = transitional::commands(); // the toolbar keys
+    keys.add(QStringLiteral("color"), mnuEditImageColorBalances_Click);
+    keys.add(QStringLiteral("bright"), mnuEditImageContrast_Click);
+    keys.add(QStringLiteral("rotate"), mnuEditRotate90_Click);
 }
 
 } // namespace vv

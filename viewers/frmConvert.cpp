@@ -220,7 +220,7 @@ void mnuFileBatchConvertImages_Click()
     QStringList sources;
     ListBox* list = Dekora2::instance()->LstRight;
     for (int i = 0; i < list->count(); ++i)
-        sources << list->item(i)->text();
+        sources << list->text(i);
     BatchConverter converter(sources, settings);
     auto yield = [] {
         platform::yieldToEvents();

@@ -3,7 +3,7 @@
 #include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "PanelBar.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "badges.h"
 #include "platform/Dialogs.h"
 
@@ -151,8 +151,8 @@ QToolButton* frmZoomView::toolbarButton(int button) const
 void frmZoomView::Form_Load()
 {
     setWindowIcon(appIcon());
-    if (!AppPath.isEmpty())
-        QDir::setCurrent(AppPath);
+    if (!transitional::state().AppPath.isEmpty())
+        QDir::setCurrent(transitional::state().AppPath);
 }
 
 void frmZoomView::takePictureOf(const ImageEngine& view)
@@ -188,7 +188,7 @@ void frmZoomView::Form_Activate()
     layoutControls();
     ZoomImage->setZoom(1.0);
     ZoomImage->setFocus();
-    ZoomFileName = CurrentFile;
+    ZoomFileName = transitional::state().CurrentFile;
     ShowImageNailInfo(ZoomFileName);
 }
 
@@ -309,10 +309,8 @@ void frmZoomView::ZoomImage_MouseMove(int, int, double x, double y)
 void frmZoomView::ShowImageNailInfo(const QString& path)
 {
     // The facts of the picture shown, which is the main view's.
-    int width = 0, height = 0;
-    float depth = 0;
-    GetImageInfo(path, width, height, depth);
-    StatusBar1->setPanelText(3, sizePanel(width, height, int(depth)));
+    const PictureInfo info = GetImageInfo();
+    StatusBar1->setPanelText(3, sizePanel(info.width, info.height, int(info.colorDepth)));
     // A name that is no readable file has no length: the panel then shows none.
     const QFileInfo file(path);
     StatusBar1->setPanelText(4, fileSizePanel(!path.isEmpty() && file.isFile() ? file.size() : 0));

@@ -10,6 +10,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Startup.h"
+#include "Transitional.h"
 #include "preferences/Info.h"
 #include "preferences/Options.h"
 #include "statistics/Statistics.h"
@@ -41,7 +42,7 @@ struct ProgramTest : ::testing::Test {
         vv::installOptions(vv::Dekora2::instance());
         vv::installInfo(vv::Dekora2::instance());
         vv::installStatistics(vv::Dekora2::instance());
-        vv::ShowStatisticsHook = [] { vv::ShowStatisticsWindow(); };
+        vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
         vv::installBrowsingViewers(vv::Dekora2::instance());
         vv::installViewers(vv::Dekora2::instance());
         vv::installWallpaperCommands();
@@ -74,7 +75,7 @@ struct ProgramTest : ::testing::Test {
     void listEntries(const QStringList& paths)
     {
         for (const QString& p : paths)
-            main()->LstRight->addItem(p);
+            main()->LstRight->list()->append(p);
         main()->lblCount->setText(QString::number(main()->LstRight->count()));
         vv::UpdateControlStates();
     }

@@ -9,7 +9,7 @@
 #include "EngineWindow.h"
 #include "ListFile.h"
 #include "SettingsFile.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "frmTip.h"
 #include "platform/AppPaths.h"
 #include "platform/ModalRunner.h"
@@ -120,7 +120,7 @@ TEST_F(LifecycleTest, StartUpShowsItsWindowsInOrderWithTheSettingsReadBeforeTheT
             return;
         engineLoaded = checkjpg::isLoaded();
         dialogLoaded = SelectPictureDirectoryForm::isLoaded();
-        settingsRead = SlideShowInterval == 7;
+        settingsRead = transitional::state().SlideShowInterval == 7;
         mainHidden = !main()->isVisible();
     };
     QObject::connect(main()->LstRight->model(), &QAbstractItemModel::rowsInserted, [this] {
@@ -136,11 +136,11 @@ TEST_F(LifecycleTest, StartUpShowsItsWindowsInOrderWithTheSettingsReadBeforeTheT
     EXPECT_TRUE(settingsRead);
     EXPECT_TRUE(mainHidden);
     // The first activation took the command line.
-    EXPECT_TRUE(OpenedFromCommandLine);
-    EXPECT_EQ(ViewMode, 1);
+    EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
+    EXPECT_EQ(transitional::state().ViewMode, 1);
     EXPECT_EQ(main()->lblCount->text(), QStringLiteral("1"));
     EXPECT_EQ(main()->CurrentPicture->text(), QStringLiteral("1"));
-    EXPECT_EQ(CurrentFile, path);
+    EXPECT_EQ(transitional::state().CurrentFile, path);
 }
 
 TEST_F(LifecycleTest, ExitWritesFirstThenUnloadsInItsOrderAndEndsTheLoop)
@@ -173,7 +173,7 @@ TEST_F(LifecycleTest, ClosingAfterACommandLineStartWritesNothing)
 {
     ASSERT_TRUE(main()->Form_Load(picture(QStringLiteral("start.png"))));
     settle();
-    ASSERT_TRUE(OpenedFromCommandLine);
+    ASSERT_TRUE(transitional::state().OpenedFromCommandLine);
     log.events.clear();
     recordTrayIconRemoval();
 

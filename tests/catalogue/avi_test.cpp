@@ -1,5 +1,6 @@
 // The search animation's player: our own clip, clips built here byte by byte, and damaged ones.
 #include "FolderSearch.h"
+#include "Transitional.h"
 #include "SearchProgress.h"
 #include "platform/AviPlayer.h"
 
@@ -432,9 +433,9 @@ TEST(SearchProgressWindow, ShowsItsClipAndCancelStopsTheSearch)
     EXPECT_TRUE(w->player()->isOpen());
     EXPECT_TRUE(w->player()->isPlaying());
     EXPECT_FALSE(w->Animation1->pixmap().isNull());
-    vv::SearchFlag = true;
+    vv::transitional::state().SearchFlag = true;
     w->CancelButton->click();
-    EXPECT_FALSE(vv::SearchFlag);
+    EXPECT_FALSE(vv::transitional::state().SearchFlag);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->player()->isPlaying());
 }

@@ -42,7 +42,7 @@ TEST(ClipboardPicture, OffersQuickTypesAndThePictureItself)
     const QImage picture = noise(90, 60, QImage::Format_RGB32);
     ASSERT_TRUE(picture.save(path));
     Dekora2* w = Dekora2::instance();
-    w->LstRight->addItem(path);
+    w->LstRight->list()->append(path);
     w->lblCount->setText(QStringLiteral("1"));
     w->LstRight->setListIndex(0);
     UpdateControlStates();

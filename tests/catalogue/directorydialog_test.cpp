@@ -3,7 +3,7 @@
 #include "DirectoryDialog.h"
 #include "EngineWindow.h"
 #include "ImageEngine.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "platform/Dialogs.h"
 #include "platform/Drives.h"
 #include "preferences/PreferenceValues.h"
@@ -41,7 +41,7 @@ struct DialogTest : ::testing::Test {
 
     void SetUp() override
     {
-        preferenceValues().reset();
+        transitional::state().preferences.reset();
         platform::setMessageHandler([this](const platform::MessageRequest&) {
             ++messages;
             return QMessageBox::Ok;
@@ -55,8 +55,8 @@ struct DialogTest : ::testing::Test {
     void TearDown() override
     {
         platform::setMessageHandler(nullptr);
-        ShowPreferencesHook = nullptr;
-        preferenceValues().reset();
+        transitional::commands().remove(command::ShowPreferences);
+        transitional::state().preferences.reset();
     }
     QString path(const QString& rel) const { return tmp.path() + QLatin1Char('/') + rel; }
     void touch(const QString& rel) const
@@ -116,7 +116,7 @@ TEST_F(DialogTest, FolderBoxListsSubfoldersAndFollowsTheOpenFolder)
     // Hidden folders are left out; names sort without regard to case.
     EXPECT_EQ(subfolders(), QStringList({path("alpha"), path("Beta"), path("Gamma")}));
     EXPECT_EQ(d->Dir1->highlightedPath(), tmp.path());
-    EXPECT_EQ(ChosenDirectory, tmp.path());
+    EXPECT_EQ(transitional::state().ChosenDirectory, tmp.path());
     EXPECT_EQ(d->File1->path(), tmp.path());
 
     // Highlighting alone opens nothing; the space bar opens the highlighted folder.
@@ -125,7 +125,7 @@ TEST_F(DialogTest, FolderBoxListsSubfoldersAndFollowsTheOpenFolder)
     EXPECT_EQ(d->Dir1->path(), tmp.path());
     pressKey(d->Dir1, Qt::Key_Space);
     EXPECT_EQ(d->Dir1->path(), path("alpha"));
-    EXPECT_EQ(ChosenDirectory, path("alpha"));
+    EXPECT_EQ(transitional::state().ChosenDirectory, path("alpha"));
     EXPECT_EQ(d->File1->path(), path("alpha"));
     EXPECT_EQ(subfolders(), QStringList{path("alpha/inner")});
 
@@ -152,13 +152,13 @@ TEST_F(DialogTest, FolderBoxListsSubfoldersAndFollowsTheOpenFolder)
 TEST_F(DialogTest, OkAndCancelWriteTheChosenFolder)
 {
     d->cmdOK_Click();
-    EXPECT_EQ(ChosenDirectory, tmp.path() + QLatin1Char('/'));
+    EXPECT_EQ(transitional::state().ChosenDirectory, tmp.path() + QLatin1Char('/'));
     ASSERT_TRUE(d->Dir1->setPath(QStringLiteral("/")));
-    EXPECT_EQ(ChosenDirectory, QStringLiteral("/"));
+    EXPECT_EQ(transitional::state().ChosenDirectory, QStringLiteral("/"));
     d->cmdOK_Click();
-    EXPECT_EQ(ChosenDirectory, QStringLiteral("/"));
+    EXPECT_EQ(transitional::state().ChosenDirectory, QStringLiteral("/"));
     d->cmdCancel_Click();
-    EXPECT_EQ(ChosenDirectory, QString());
+    EXPECT_EQ(transitional::state().ChosenDirectory, QString());
 
     // The real modal loop: shown, answered, hidden.
     SelectPictureDirectoryForm::setModalRunner(nullptr);
@@ -169,11 +169,11 @@ TEST_F(DialogTest, OkAndCancelWriteTheChosenFolder)
     });
     d->showModal();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(ChosenDirectory, tmp.path() + QLatin1Char('/'));
+    EXPECT_EQ(transitional::state().ChosenDirectory, tmp.path() + QLatin1Char('/'));
     QTimer::singleShot(0, d, [this] { pressKey(d, Qt::Key_Escape); });
     d->showModal();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(ChosenDirectory, QString());
+    EXPECT_EQ(transitional::state().ChosenDirectory, QString());
 }
 
 TEST_F(DialogTest, FileBoxShowsTheEnabledTypes)
@@ -182,23 +182,23 @@ TEST_F(DialogTest, FileBoxShowsTheEnabledTypes)
 
     // The options dialog changes the types; the box follows when it closes.
     int pages = -1;
-    ShowPreferencesHook = [&](int page) {
+    transitional::commands().add(command::ShowPreferences, [&](int page) {
         pages = page;
-        PreferenceValues& p = preferenceValues();
+        PreferenceValues& p = transitional::state().preferences;
         for (int i = 1; i <= kFileTypeCount; ++i)
             p.chkFileType[i] = PreferenceValues::fileTypeName(i) == QLatin1String("JPG") ? 1 : 0;
-    };
+    });
     d->cmdSelectFileTypes->click();
     EXPECT_EQ(pages, 0);
     EXPECT_EQ(fileBox(), QStringList({"one.jpg", "two.JPEG"}));
 
     // Each showing builds the pattern afresh.
-    preferenceValues().reset();
+    transitional::state().preferences.reset();
     d->Form_Activate();
     EXPECT_EQ(fileBox().size(), 4);
 
     // Without an options dialog the button does nothing.
-    ShowPreferencesHook = nullptr;
+    transitional::commands().remove(command::ShowPreferences);
     d->cmdSelectFileTypes->click();
     EXPECT_EQ(fileBox().size(), 4);
 }
@@ -294,14 +294,14 @@ TEST_F(DialogTest, PreviewThroughTheProbeInstance)
         EXPECT_EQ(d->lblFileInfo[4]->text(), QString::fromLatin1(c.colors)) << c.name;
         EXPECT_EQ(checkjpg::instance()->Probe->FileName(), path(name)) << c.name;
     }
-    EXPECT_EQ(ImageWidth, 0); // the shared values describe the last preview
+    EXPECT_EQ(transitional::state().ImageWidth, 0); // the shared values describe the last preview
     // The thumbnail of the true-colour picture fits 150 pixels.
     d->ShowFilePreview(QStringLiteral("true.bmp"));
     ASSERT_FALSE(d->imgThumbNail->pixmap().isNull());
     EXPECT_EQ(d->imgThumbNail->pixmap().width(), 150);
-    EXPECT_EQ(ImageWidth, 300);
-    EXPECT_EQ(ImageHeight, 200);
-    EXPECT_EQ(ColorDepth, 24.0f);
+    EXPECT_EQ(transitional::state().ImageWidth, 300);
+    EXPECT_EQ(transitional::state().ImageHeight, 200);
+    EXPECT_EQ(transitional::state().ColorDepth, 24.0f);
     // The main view's picture is never touched.
     EXPECT_TRUE(view->FileName().isEmpty());
 

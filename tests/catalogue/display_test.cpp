@@ -3,7 +3,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "preferences/PreferenceValues.h"
 
@@ -54,9 +54,9 @@ struct DisplayTest : ::testing::Test {
 TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
 {
     Dekora2* w = Dekora2::instance();
-    EXPECT_TRUE(OpenedFromCommandLine);
+    EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
     ASSERT_EQ(w->LstRight->count(), 1);
-    EXPECT_EQ(w->LstRight->item(0)->text(), first);
+    EXPECT_EQ(w->LstRight->text(0), first);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("1"));
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Wide Picture.Png"));
@@ -77,21 +77,21 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
     Dekora2* w = Dekora2::instance();
     const QString second = makePicture(dir, QStringLiteral("tall.png"), 100, 900, Qt::blue);
     const QString third = makePicture(dir, QStringLiteral("small.png"), 40, 30, Qt::green);
-    w->LstRight->addItem(second);
-    w->LstRight->addItem(third);
+    w->LstRight->list()->append(second);
+    w->LstRight->list()->append(third);
     w->lblCount->setText(QStringLiteral("3"));
     w->LstRight->setCurrentRow(0);
 
     NextPicture();
-    EXPECT_EQ(CurrentIndex, 2);
+    EXPECT_EQ(transitional::state().CurrentIndex, 2);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Tall.Png"));
     NextPicture();
     EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("40 X 30 X 24"));
     NextPicture();
-    EXPECT_EQ(CurrentIndex, 1);
+    EXPECT_EQ(transitional::state().CurrentIndex, 1);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
     PreviousPicture();
-    EXPECT_EQ(CurrentIndex, 3);
+    EXPECT_EQ(transitional::state().CurrentIndex, 3);
     const int bw = w->Picture1->width(), bh = w->Picture1->height();
     EXPECT_EQ(w->Picture1->image1Rect(), centredIn(QSize(40, 30), bw, bh)); // small pictures keep their size
 }
@@ -99,13 +99,13 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
 TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
 {
     Dekora2* w = Dekora2::instance();
-    preferenceValues().chkStretch = 1;
+    transitional::state().preferences.chkStretch = 1;
     DrawPicture(first, 0, 1.0f);
     EXPECT_EQ(w->Picture1->image1Rect(), QRectF(0, 0, w->Picture1->width(), w->Picture1->height()));
-    preferenceValues().chkStretch = 0;
+    transitional::state().preferences.chkStretch = 0;
 
     const QRectF before = w->Picture1->image1Rect();
-    w->LstRight->addItem(dir.filePath(QStringLiteral("gone.jpg")));
+    w->LstRight->list()->append(dir.filePath(QStringLiteral("gone.jpg")));
     w->lblCount->setText(QString::number(w->LstRight->count()));
     w->LstRight->setCurrentRow(w->LstRight->count() - 1);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Gone.Jpg - Not Available"));
@@ -120,7 +120,7 @@ TEST_F(DisplayTest, UndecodableFileShowsEmptyPaneAndZeroSize)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture at all");
     f.close();
-    w->LstRight->addItem(bad);
+    w->LstRight->list()->append(bad);
     w->lblCount->setText(QString::number(w->LstRight->count()));
     w->LstRight->setCurrentRow(w->LstRight->count() - 1);
     EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("0 X 0 X 0"));

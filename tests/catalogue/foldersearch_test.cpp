@@ -7,7 +7,7 @@
 #include "ListBox.h"
 #include "SearchProgress.h"
 #include "SearchTree.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "platform/Dialogs.h"
 #include "preferences/PreferenceValues.h"
@@ -25,7 +25,7 @@ namespace {
 
 void enableOnly(std::initializer_list<const char*> types)
 {
-    PreferenceValues& p = preferenceValues();
+    PreferenceValues& p = transitional::state().preferences;
     for (int i = 1; i <= kFileTypeCount; ++i) {
         p.chkFileType[i] = 0;
         for (const char* t : types)
@@ -40,7 +40,7 @@ struct SearchTest : ::testing::Test {
     void SetUp() override
     {
         Dekora2::instance(); // the search fills its lists
-        preferenceValues().reset();
+        transitional::state().preferences.reset();
         platform::setMessageHandler([this](const platform::MessageRequest& r) {
             messages << r.text;
             messageParents << r.parent;
@@ -51,14 +51,14 @@ struct SearchTest : ::testing::Test {
     {
         platform::setMessageHandler(nullptr);
         SelectPictureDirectoryForm::setModalRunner(nullptr);
-        preferenceValues().reset();
+        transitional::state().preferences.reset();
     }
     QStringList selection() const
     {
         QStringList out;
         ListBox* l = Dekora2::instance()->LstLeft;
         for (int i = 0; i < l->count(); ++i)
-            out << l->item(i)->text();
+            out << l->text(i);
         return out;
     }
     // Runs the command with the dialog answered: the folder opened, the box set, OK pressed.
@@ -94,7 +94,7 @@ TEST_F(SearchTest, PatternFollowsTheEnabledTypes)
     EXPECT_EQ(all.split(QLatin1Char(';')).size(), 30);
     EXPECT_TRUE(all.startsWith(QLatin1String("*.ART;*.BMP;*.CUR;")));
     EXPECT_TRUE(all.endsWith(QLatin1String(";*.WMF;*.WPG;*.jpe")));
-    EXPECT_EQ(FilePattern, all);
+    EXPECT_EQ(transitional::state().FilePattern, all);
 
     enableOnly({"GIF", "JPG"});
     EXPECT_EQ(BuildFilePattern(), QStringLiteral("*.GIF;*.JPG;*.jpe"));
@@ -102,7 +102,7 @@ TEST_F(SearchTest, PatternFollowsTheEnabledTypes)
     EXPECT_EQ(BuildFilePattern(), QStringLiteral("*.BMP"));
     enableOnly({});
     EXPECT_EQ(BuildFilePattern(), QString());
-    EXPECT_EQ(FilePattern, QString());
+    EXPECT_EQ(transitional::state().FilePattern, QString());
 }
 
 TEST_F(SearchTest, ProgressText)
@@ -113,22 +113,22 @@ TEST_F(SearchTest, ProgressText)
 TEST_F(TreeSearchTest, SearchWithSubfoldersFillsTheSelectionListInOrder)
 {
     Dekora2* w = Dekora2::instance();
-    w->LstRight->clear();
-    w->LstRight->addItem(QStringLiteral("/x/kept.jpg"));
-    w->LstLeft->addItem(QStringLiteral("stale entry"));
-    OpenedFromCommandLine = true;
+    w->LstRight->list()->clear();
+    w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
+    w->LstLeft->list()->append(QStringLiteral("stale entry"));
+    transitional::state().OpenedFromCommandLine = true;
     search(t.path(), true);
     QStringList expected = expectedAll() + QStringList{t.path("other/o.pcx")};
     sortSelectionList(expected);
     EXPECT_EQ(selection(), expected);
-    EXPECT_EQ(DirectoriesSearched, 7);
-    EXPECT_FALSE(OpenedFromCommandLine);
+    EXPECT_EQ(transitional::state().DirectoriesSearched, 7);
+    EXPECT_FALSE(transitional::state().OpenedFromCommandLine);
     EXPECT_EQ(w->LstRight->count(), 1);
     EXPECT_EQ(w->StatusBar1->panelText(1), QStringLiteral("Current Image:"));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(frmlocatefiles::instance()->isVisible());
     EXPECT_EQ(SelectPictureDirectoryForm::instance()->File1->path(), t.path());
-    EXPECT_TRUE(SearchFlag) << "stays set after a search that ran to its end";
+    EXPECT_TRUE(transitional::state().SearchFlag) << "stays set after a search that ran to its end";
     EXPECT_FALSE(isPictureSearchRunning());
 }
 
@@ -165,18 +165,18 @@ TEST_F(TreeSearchTest, HighlightedFolderIsOpenedInsteadOfSearched)
 TEST_F(TreeSearchTest, CancelledDialogLeavesTheSelectionListEmpty)
 {
     Dekora2* w = Dekora2::instance();
-    w->LstLeft->addItem(QStringLiteral("stale entry"));
-    w->LstRight->clear();
-    w->LstRight->addItem(QStringLiteral("/x/kept.jpg"));
-    OpenedFromCommandLine = true;
+    w->LstLeft->list()->append(QStringLiteral("stale entry"));
+    w->LstRight->list()->clear();
+    w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
+    transitional::state().OpenedFromCommandLine = true;
     SelectPictureDirectoryForm::setModalRunner([](SelectPictureDirectoryForm& d) { d.cmdCancel_Click(); });
     RunPictureSearch();
-    EXPECT_EQ(ChosenDirectory, QString());
+    EXPECT_EQ(transitional::state().ChosenDirectory, QString());
     EXPECT_EQ(selection(), QStringList());
     EXPECT_EQ(w->LstRight->count(), 1);
-    EXPECT_TRUE(OpenedFromCommandLine);
+    EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
     EXPECT_EQ(w->StatusBar1->panelText(1), QStringLiteral("Current Image:"));
-    OpenedFromCommandLine = false;
+    transitional::state().OpenedFromCommandLine = false;
 }
 
 TEST_F(TreeSearchTest, ProgressCancelAndSecondStartDuringTheWalk)
@@ -198,7 +198,7 @@ TEST_F(TreeSearchTest, ProgressCancelAndSecondStartDuringTheWalk)
     });
     RunPictureSearch();
     EXPECT_EQ(dialogs, 1) << "the second start must be ignored";
-    EXPECT_FALSE(SearchFlag);
+    EXPECT_FALSE(transitional::state().SearchFlag);
     EXPECT_EQ(statusTexts, QStringList{QStringLiteral(" Directories Searched: 1 ---  Files Found:0")});
     EXPECT_LT(selection().size(), expectedAll().size());
     EXPECT_TRUE(messages.isEmpty());

@@ -6,7 +6,6 @@
 #include "ListBox.h"
 #include "ListFile.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
 #include "SlideShow.h"
 #include "StatusBar.h"
 #include "Startup.h"
@@ -93,7 +92,7 @@ struct LayoutTest : ::testing::Test {
 
     void fillDisplay(const QStringList& paths)
     {
-        w->LstRight->addItems(paths);
+        w->LstRight->list()->append(paths);
         w->lblCount->setText(QString::number(w->LstRight->count()));
     }
     static QStringList manyEntries(int n)
@@ -107,7 +106,7 @@ struct LayoutTest : ::testing::Test {
     // The whole row lies in the list's viewport, and the list lies in the client area.
     bool rowVisible(int row) const
     {
-        const QRect r = w->LstRight->visualItemRect(w->LstRight->item(row));
+        const QRect r = w->LstRight->visualRect(w->LstRight->model()->index(row, 0));
         return !r.isEmpty() && w->LstRight->viewport()->rect().contains(r)
                && w->client->rect().contains(w->LstRight->geometry());
     }
@@ -166,7 +165,7 @@ TEST_F(LayoutTest, EveryEntryOfALongDisplayListCanBeScrolledTo)
     EXPECT_FALSE(rowVisible(4999));
     w->LstRight->scrollToBottom();
     EXPECT_TRUE(rowVisible(4999));
-    EXPECT_GE(w->LstRight->viewport()->height(), 3 * w->LstRight->visualItemRect(w->LstRight->item(0)).height());
+    EXPECT_GE(w->LstRight->viewport()->height(), 3 * w->LstRight->visualRect(w->LstRight->model()->index(0, 0)).height());
 }
 
 TEST_F(LayoutTest, TheSelectedEntryIsScrolledIntoViewWhicheverWayItChanges)

@@ -12,7 +12,7 @@
 #include "MenuTable.h"
 #include "PictureDisplay.h"
 #include "PictureLists.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
 #include "platform/Dialogs.h"
@@ -50,20 +50,20 @@ struct MainWindowTest : ::testing::Test {
     {
         QStringList out;
         for (int i = 0; i < w->LstRight->count(); ++i)
-            out << w->LstRight->item(i)->text();
+            out << w->LstRight->text(i);
         return out;
     }
     QStringList selectionEntries() const
     {
         QStringList out;
         for (int i = 0; i < w->LstLeft->count(); ++i)
-            out << w->LstLeft->item(i)->text();
+            out << w->LstLeft->text(i);
         return out;
     }
-    void click(QListWidget* list, int row)
+    void click(QListView* list, int row)
     {
         QWidget* viewport = list->viewport();
-        const QPoint at = list->visualItemRect(list->item(row)).center();
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
@@ -111,11 +111,11 @@ TEST_F(MainWindowTest, AddOneAppendsShowsThenReturnsToTheFirstEntry)
     w->LstLeft->setCurrentRow(0);
     AddOneToDisplayList();
     EXPECT_EQ(w->LstRight->count(), 6);
-    EXPECT_EQ(w->LstRight->item(5)->text(), chosen);
+    EXPECT_EQ(w->LstRight->text(5), chosen);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("6"));
     EXPECT_EQ(w->LstRight->listIndex(), 0);
     EXPECT_EQ(w->LstLeft->count(), 0);
-    EXPECT_EQ(CurrentIndex, 1);
+    EXPECT_EQ(transitional::state().CurrentIndex, 1);
 }
 
 // The user's own ways of selecting: a mouse click moves the current row before it selects, and
@@ -130,13 +130,13 @@ TEST_F(MainWindowTest, ClickAndArrowKeysShowTheChosenEntry)
     QApplication::processEvents();
     click(w->LstRight, 4);
     EXPECT_EQ(w->LstRight->listIndex(), 4);
-    EXPECT_EQ(CurrentIndex, 5);
+    EXPECT_EQ(transitional::state().CurrentIndex, 5);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("5"));
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K4.Png"));
 
     w->LstRight->setFocus();
     key(w->LstRight, Qt::Key_Up);
-    EXPECT_EQ(CurrentIndex, 4);
+    EXPECT_EQ(transitional::state().CurrentIndex, 4);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K3.Png"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, RemoveOneSelectsTheEntryBefore)
     w->LstRight->setCurrentRow(0);
     RemoveOneFromDisplayList();
     EXPECT_EQ(w->LstRight->listIndex(), 0);
-    EXPECT_EQ(w->LstRight->item(0)->text(), paths[1]);
+    EXPECT_EQ(w->LstRight->text(0), paths[1]);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("R1.Png"));
 }
 
@@ -237,11 +237,11 @@ TEST_F(MainWindowTest, ClearingLeavesSelectionListAndCurrentFile)
 {
     fillDisplay({picture("c1.png"), picture("c2.png")});
     AddToSelectionList(QStringLiteral("/s/one.png"));
-    const QString current = CurrentFile;
+    const QString current = transitional::state().CurrentFile;
     ClearDisplayList();
-    EXPECT_EQ(CurrentFile, current);
+    EXPECT_EQ(transitional::state().CurrentFile, current);
     EXPECT_EQ(w->LstLeft->count(), 1);
-    EXPECT_EQ(CurrentIndex, 0);
+    EXPECT_EQ(transitional::state().CurrentIndex, 0);
     EXPECT_EQ(w->LstRight->backColor(), qRgb(0x80, 0x80, 0x80));
     EXPECT_EQ(w->LstLeft->backColor(), qRgb(0xC0, 0xC0, 0xFF));
     // An empty display list with a filled selection list: Add buttons usable, Picture menu greyed.
@@ -364,7 +364,7 @@ TEST_F(MainWindowTest, EveryZoomStepIsTakenWhateverThePicturesSize)
     ASSERT_TRUE(big.save(photo, "JPEG"));
     const QString strip = picture(QStringLiteral("strip.png"), 7000, 100); // 35000 wide at 500 %
     for (const QString& path : {photo, strip}) {
-        w->LstRight->clear();
+        w->LstRight->list()->clear();
         fillDisplay({path});
         for (int index = 1; index <= 11; ++index) {
             SCOPED_TRACE(testing::Message() << path.toStdString() << " step " << index);
@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
 {
     w->resize(900, 700);
     ApplyMenuColor(4);
-    EXPECT_EQ(ColorMNU, 4);
+    EXPECT_EQ(transitional::state().ColorMNU, 4);
     const QImage shot = w->client->grab().toImage();
     EXPECT_EQ(shot.pixel(5, 1), qRgb(0, 0, 128));     // &H00800000 at the top
     EXPECT_EQ(shot.pixel(5, 509), qRgb(0, 0, 255));   // &H00FF0000 at 512 pixels
@@ -414,10 +414,10 @@ TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
     ApplyMenuColor(0);
     EXPECT_EQ(w->client->grab().toImage().pixel(5, 1), w->client->palette().window().color().rgb());
 
-    preferenceValues().chkMenuAltBackground = 1;
+    transitional::state().preferences.chkMenuAltBackground = 1;
     ApplyMenuColor(2);
-    EXPECT_EQ(ColorMNU, 0); // the alternate picture wins: nothing painted, nothing stored
-    preferenceValues().chkMenuAltBackground = 0;
+    EXPECT_EQ(transitional::state().ColorMNU, 0); // the alternate picture wins: nothing painted, nothing stored
+    transitional::state().preferences.chkMenuAltBackground = 0;
 }
 
 // The left column's labels are opaque: on a gradient (and over the alternate picture) each keeps

@@ -2,7 +2,7 @@
 #include "FileSizeLimit.h"
 #include "PreferenceValues.h"
 #include "SettingsFile.h"
-#include "Shared.h"
+#include "Transitional.h"
 
 #include <QDir>
 #include <QFile>
@@ -512,7 +512,7 @@ TEST(SettingsFile, SaveSettingsAndList)
 
     // A normal save writes both files.
     auto r = saveSettingsAndListFiles(app, changedSettings(), false, list);
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(transitional::state().SavingSettings);
     EXPECT_TRUE(r.settingsSaved);
     EXPECT_TRUE(r.listAttempted);
     EXPECT_TRUE(r.list.saved);
@@ -523,7 +523,7 @@ TEST(SettingsFile, SaveSettingsAndList)
     // is written and the standard list stays as it was.
     for (auto [fromCommandLine, shown] : {std::pair{true, other}, std::pair{false, PictureList{}}}) {
         r = saveSettingsAndListFiles(app, SettingsData(), fromCommandLine, shown);
-        EXPECT_FALSE(SavingSettings);
+        EXPECT_FALSE(transitional::state().SavingSettings);
         EXPECT_TRUE(r.settingsSaved);
         EXPECT_FALSE(r.listAttempted);
         EXPECT_EQ(loadListFile(standardListPath(app)).read.list, list);
@@ -532,7 +532,7 @@ TEST(SettingsFile, SaveSettingsAndList)
 
     // A folder that is not there: both writes fail, both are reported, and the flag is cleared.
     r = saveSettingsAndListFiles(app + QStringLiteral("gone/"), SettingsData(), false, list);
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(transitional::state().SavingSettings);
     EXPECT_FALSE(r.settingsSaved);
     EXPECT_FALSE(r.list.saved);
     const QStringList messages = r.messages();

@@ -11,7 +11,7 @@
 inline void fillDisplayList(vv::Dekora2* w, const QStringList& paths)
 {
     for (const QString& p : paths)
-        w->LstRight->addItem(p);
+        w->LstRight->list()->append(p);
     w->lblCount->setText(QString::number(w->LstRight->count()));
     w->LstRight->setCurrentRow(0);
     vv::UpdateControlStates();

@@ -4,7 +4,6 @@
 #include "ImageEngine.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
 #include "frmSlideShowFullScreen.h"
 
 #include <QApplication>
@@ -69,7 +68,7 @@ TEST_F(FullScreenTest, PicturesAreFittedAndCentredOnBlack)
     };
     for (const auto& s : sizes) {
         const QString path = picture(QStringLiteral("s%1x%2.png").arg(s.w).arg(s.h), s.w, s.h, Qt::red);
-        w->LstRight->clear();
+        w->LstRight->list()->clear();
         startWith(path);
         const QSize fitted = fitSize(s.w, s.h, box().width(), box().height());
         EXPECT_EQ(f()->picImage->imgRect(), centredIn(fitted, box().width(), box().height())) << s.w << "x" << s.h;

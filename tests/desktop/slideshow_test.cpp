@@ -1,7 +1,7 @@
 // The Slide Show menu: toggles, targets, order, the interval prompt and the step.
 #include "DesktopFixture.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "frmSlideShowFullScreen.h"
 
 #include <QEventLoop>
@@ -97,13 +97,13 @@ TEST_F(SlideShowTest, StartKeepsThePictureAndTheTimerStepsForwardWithWrapAround)
     EXPECT_TRUE(checked("mnuSlideShowRunSlideShow"));
     EXPECT_EQ(caption("mnuSlideShowRunSlideShow"), QStringLiteral("S&top Slide Show"));
     EXPECT_TRUE(timer()->isActive());
-    EXPECT_EQ(SlideShowInterval, 15); // no value yet: 15 seconds
+    EXPECT_EQ(transitional::state().SlideShowInterval, 15); // no value yet: 15 seconds
     EXPECT_EQ(timer()->interval(), 15000);
     EXPECT_EQ(currentRow(), 1);       // starting does not move on
 
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 2);
-    EXPECT_EQ(CurrentFile, w->LstRight->item(2)->text());
+    EXPECT_EQ(transitional::state().CurrentFile, w->LstRight->text(2));
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 0);       // from the last entry to the first
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
@@ -130,12 +130,12 @@ TEST_F(SlideShowTest, ReverseOrderStepsBackFromTheFirstToTheLast)
 TEST_F(SlideShowTest, TheRealTimerStepsAfterOneInterval)
 {
     fillDisplay(2);
-    SlideShowInterval = 1;
+    transitional::state().SlideShowInterval = 1;
     click("mnuSlideShowRunSlideShow");
     EXPECT_EQ(timer()->interval(), 1000);
     EXPECT_EQ(currentRow(), 0);
     QEventLoop loop;
-    QObject::connect(w->LstRight, &QListWidget::currentRowChanged, &loop, &QEventLoop::quit);
+    QObject::connect(w->LstRight->list(), &PictureListModel::currentRowChanged, &loop, &QEventLoop::quit);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(currentRow(), 1);
@@ -146,7 +146,7 @@ TEST_F(SlideShowTest, WallpaperTargetsTakeThePictureAtStartAndAtEveryStep)
     fillDisplay(2);
     QList<std::pair<int, QString>> calls;
     desktop::setWallpaperHook = [&](int style) {
-        calls.append({style, CurrentFile});
+        calls.append({style, transitional::state().CurrentFile});
         return true;
     };
     click("mnuSlideShowRunSlideShow");
@@ -156,11 +156,11 @@ TEST_F(SlideShowTest, WallpaperTargetsTakeThePictureAtStartAndAtEveryStep)
     click("mnuSlideshowDesktopCentered");
     click("mnuSlideShowRunSlideShow");
     ASSERT_EQ(calls.size(), 1);   // at once, with the picture shown now
-    EXPECT_EQ(calls[0], std::make_pair(0, w->LstRight->item(0)->text()));
+    EXPECT_EQ(calls[0], std::make_pair(0, w->LstRight->text(0)));
     click("mnuSlideshowDesktopStretched");
     show()->tmrSlideShow_Timer();
     ASSERT_EQ(calls.size(), 2);   // the picture the step has just shown
-    EXPECT_EQ(calls[1], std::make_pair(2, w->LstRight->item(1)->text()));
+    EXPECT_EQ(calls[1], std::make_pair(2, w->LstRight->text(1)));
     desktop::setWallpaperHook = nullptr;
 }
 
@@ -209,11 +209,11 @@ TEST_F(SlideShowTest, IntervalPromptAnswers)
         {0, {"30.6", "2"}, 2, {"15", "31"}},
     };
     for (const auto& c : cases) {
-        SlideShowInterval = c.before;
+        transitional::state().SlideShowInterval = c.before;
         PromptScript script{c.answers, {}, {}, {}};
         script.install();
         show()->mnuSlideShowInterval_Click();
-        EXPECT_EQ(SlideShowInterval, c.after) << c.answers.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(transitional::state().SlideShowInterval, c.after) << c.answers.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(script.defaults, c.defaults) << c.answers.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(script.titles.first(), QStringLiteral("Slide Interval"));
         EXPECT_EQ(script.prompts.first(), QStringLiteral("Please enter slide interval in seconds (1 - 30):"));
@@ -222,11 +222,11 @@ TEST_F(SlideShowTest, IntervalPromptAnswers)
 
 TEST_F(SlideShowTest, AnIntervalFromAHandEditedFileCannotTrapThePrompt)
 {
-    SlideShowInterval = 99;
+    transitional::state().SlideShowInterval = 99;
     PromptScript script{{""}, {}, {}, {}};
     script.install();
     show()->mnuSlideShowInterval_Click();
-    EXPECT_EQ(SlideShowInterval, 15);
+    EXPECT_EQ(transitional::state().SlideShowInterval, 15);
     EXPECT_EQ(script.defaults, QStringList{"15"});
 }
 
@@ -236,7 +236,7 @@ TEST_F(SlideShowTest, ChangingTheIntervalRestartsARunningShowAndOnlyStoresOtherw
     PromptScript script{{"4"}, {}, {}, {}};
     script.install();
     item("mnuSlideShowInterval")->trigger();
-    EXPECT_EQ(SlideShowInterval, 4);
+    EXPECT_EQ(transitional::state().SlideShowInterval, 4);
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 0);
 
@@ -259,7 +259,7 @@ TEST_F(SlideShowTest, ClearingTheListStopsARunningShowAndLeavesAStoppedOneStoppe
     EXPECT_FALSE(checked("mnuSlideShowRunSlideShow"));
     EXPECT_EQ(caption("mnuSlideShowRunSlideShow"), QStringLiteral("S&tart Slide Show"));
     EXPECT_FALSE(timer()->isActive());
-    EXPECT_FALSE(StopSlideShowRequest);
+    EXPECT_FALSE(transitional::state().StopSlideShowRequest);
 
     desktop::callStopSlideShow();
     EXPECT_FALSE(checked("mnuSlideShowRunSlideShow"));
@@ -279,13 +279,13 @@ TEST_F(SlideShowTest, FullScreenToggleShowsTheWindowAndDrawsTheCurrentPictureAtO
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 15000);
     EXPECT_EQ(currentRow(), 0);
-    EXPECT_EQ(CurrentFile, paths[0]);
+    EXPECT_EQ(transitional::state().CurrentFile, paths[0]);
     EXPECT_TRUE(f->picImage->imgVisible());
     EXPECT_FALSE(f->picImage->imgPicture().isNull());
 
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 1);
-    EXPECT_EQ(CurrentFile, paths[1]);
+    EXPECT_EQ(transitional::state().CurrentFile, paths[1]);
     EXPECT_EQ(f->lblFileName->text(), paths[1]);
     EXPECT_FALSE(f->lblFileName->isVisible());
 
@@ -333,7 +333,7 @@ TEST_F(SlideShowTest, StartingThePlainShowHidesAFullScreenWindowThatIsNotMarked)
     click("mnuSlideShowFullScreen");
     frmSlideShowFullScreen* f = frmSlideShowFullScreen::instance();
     f->show(); // left up by some other way
-    w->menus.setChecked(QStringLiteral("mnuSlideShowFullScreen"), false);
+    transitional::state().setFullScreenShowOn(false);
     click("mnuSlideShowRunSlideShow");
     EXPECT_FALSE(f->isVisible());
 }

@@ -1,5 +1,6 @@
 // The tray window's menus, their states and their commands, on a platform without a tray.
 #include "DesktopFixture.h"
+#include "Transitional.h"
 #include "PictureDisplay.h"
 #include "frmSlideShowFullScreen.h"
 #include "frmSystemTray.h"
@@ -52,8 +53,8 @@ TEST_F(TrayTest, LeftMenuGreysThePictureItemsWhileTheListIsEmpty)
     EXPECT_TRUE(tray()->mnuLPopup->isVisible());
     tray()->mnuLPopup->close();
 
-    // The count is read from the count label's caption.
-    w->lblCount->setText(QStringLiteral("0"));
+    // With no entry left, the steps grey.
+    w->LstRight->list()->clear();
     tray()->updateLeftMenu();
     EXPECT_FALSE(tray()->mnuNextImage->isEnabled());
 }
@@ -175,7 +176,7 @@ TEST_F(TrayTest, LeftMenuCommandsDriveTheListAndTheShow)
     });
     tray()->mnuSlideShowInterval->trigger();
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(SlideShowInterval, 6);
+    EXPECT_EQ(transitional::state().SlideShowInterval, 6);
 }
 
 TEST_F(TrayTest, ListAndAboutItemsRunTheirCommandsEvenWhileTheMainMenuGreysThem)

@@ -44,7 +44,7 @@ struct WallpaperCommandTest : ::testing::Test {
         img.fill(Qt::darkRed);
         ASSERT_TRUE(img.save(picture));
         Dekora2* w = Dekora2::instance();
-        w->LstRight->addItem(picture);
+        w->LstRight->list()->append(picture);
         w->lblCount->setText(QStringLiteral("1"));
         w->LstRight->setCurrentRow(0);
     }

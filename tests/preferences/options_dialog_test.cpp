@@ -15,7 +15,7 @@
 #include "PictureDisplay.h"
 #include "PictureLists.h"
 #include "SettingsFile.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -49,7 +49,7 @@ namespace {
 struct OptionsTest : ::testing::Test {
     QTemporaryDir dir;
     Dekora2* w = nullptr;
-    PreferenceValues& values = preferenceValues();
+    PreferenceValues& values = transitional::state().preferences;
     QStringList messages;
 
     void SetUp() override
@@ -345,7 +345,7 @@ TEST_F(OptionsTest, SwatchesPaintTheBackgroundUnlessTheAlternatePictureIsOn)
         d.show();
         for (int index : {4, 7, 0, 1}) {
             QTest::mouseClick(d.lblDekora2Color[index], Qt::LeftButton);
-            EXPECT_EQ(ColorMNU, index);
+            EXPECT_EQ(transitional::state().ColorMNU, index);
             EXPECT_EQ(w->client->gradient, index);
         }
         // Left to right: 0, 2, 4, 6, 1, 3, 5, 7.
@@ -358,7 +358,7 @@ TEST_F(OptionsTest, SwatchesPaintTheBackgroundUnlessTheAlternatePictureIsOn)
 
         d.chkMenuAltBackground->click();
         QTest::mouseClick(d.lblDekora2Color[6], Qt::LeftButton);
-        EXPECT_EQ(ColorMNU, 1);
+        EXPECT_EQ(transitional::state().ColorMNU, 1);
         EXPECT_EQ(w->client->gradient, 1);
         d.chkMenuAltBackground->click();
     });
@@ -632,10 +632,10 @@ TEST_F(OptionsTest, StatisticsButtonOpensTheStatisticsWindow)
     int opened = 0;
     open(1, [&](frmPreferences& d) {
         d.cmdFileSummary->click(); // nothing provides the window yet: nothing happens
-        ShowStatisticsHook = [&] { ++opened; };
+        transitional::commands().add(command::ShowStatisticsWindow, [&] { ++opened; });
         d.cmdFileSummary->click();
     });
-    ShowStatisticsHook = nullptr;
+    transitional::commands().remove(command::ShowStatisticsWindow);
     EXPECT_EQ(opened, 1);
 }
 

@@ -9,7 +9,7 @@
 #include "ImageEngine.h"
 #include "Options.h"
 #include "OptionsControls.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "Toolbar.h"
 #include "frmPreferences.h"
@@ -121,7 +121,7 @@ void report(frmPreferences& d)
     o[QStringLiteral("engineDct")] = engine->JpegDctMethod();
     o[QStringLiteral("engineDither")] = engine->DitherMode();
     o[QStringLiteral("gradient")] = w->client->gradient;
-    o[QStringLiteral("ColorMNU")] = ColorMNU;
+    o[QStringLiteral("ColorMNU")] = transitional::state().ColorMNU;
     o[QStringLiteral("altPictureWidth")] = w->client->alternatePicture.width();
     o[QStringLiteral("altPictureHeight")] = w->client->alternatePicture.height();
     std::printf("REPORT %s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());

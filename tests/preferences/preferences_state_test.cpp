@@ -4,6 +4,7 @@
 #include "MenuBackground.h"
 #include "PreferencesState.h"
 #include "SettingsFile.h"
+#include "Transitional.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -60,7 +61,7 @@ TEST(PreferencesState, QuickSelectionsLeaveExactlyTheirTypes)
         {"portable", &PreferencesState::portableFormats, {"PBM", "PGM", "PNG", "PNM", "PPM"}, false},
         {"microsoft", &PreferencesState::microsoftFormats, {"BMP", "CUR", "DIB", "EMF", "ICO", "MSP", "RLE", "WMF"}, false},
     };
-    PreferenceValues& values = preferenceValues(); // the record the search reads
+    PreferenceValues& values = transitional::state().preferences; // the record the search reads
     PreferencesState state(values);
     for (const Case& c : cases) {
         for (bool startAllOn : {true, false}) {

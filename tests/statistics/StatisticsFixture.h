@@ -5,7 +5,7 @@
 // and names with quotes, "<", "&", commas and letters outside ASCII. Each row says what the scan
 // must make of its file.
 #include "Fixtures.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "StatisticsScan.h"
 
 #include <QDir>
@@ -160,7 +160,7 @@ struct StatisticsTest : ::testing::Test {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         appFolder = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
         QDir().mkpath(appFolder);
-        vv::AppPath = appFolder;
+        vv::transitional::state().AppPath = appFolder;
     }
     QByteArray appFile(const QString& name) const { return fixtures::readFileBytes(appFolder + name); }
 };

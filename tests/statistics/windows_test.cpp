@@ -3,6 +3,7 @@
 // window's rows and menu commands, a report that cannot be written, and the main window's menu
 // item. Each test runs in its own process (CTest runs the cases one by one).
 #include "ControlStates.h"
+#include "Transitional.h"
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "platform/Launch.h"
@@ -127,7 +128,7 @@ TEST_F(StatisticsWindowTest, DesignStateThenTheCountsOfAScanInTheirForms)
 
 TEST_F(StatisticsWindowTest, WithEveryCountSwitchedOffTheBoxesShowZerosAndRowsStillCome)
 {
-    PreferenceValues& prefs = preferenceValues();
+    PreferenceValues& prefs = transitional::state().preferences;
     prefs.chkCountFileTypes = prefs.chkCountFileSize = prefs.chkCountFileColorDepth = 0;
     w->cmdScan_Click();
     for (const auto& [box, text] : boxesFor(stats::ScanCounts()))
@@ -273,7 +274,7 @@ TEST_F(StatisticsWindowTest, AReportThatCannotBeWrittenIsNamedOnceAfterTheScan)
     QFile blocker(dir.filePath(QStringLiteral("plain-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    AppPath = blocker.fileName() + QLatin1Char('/');
+    transitional::state().AppPath = blocker.fileName() + QLatin1Char('/');
     QStringList messages;
     platform::setMessageHandler([&](const platform::MessageRequest& r) {
         messages << r.text;
@@ -281,8 +282,8 @@ TEST_F(StatisticsWindowTest, AReportThatCannotBeWrittenIsNamedOnceAfterTheScan)
     });
     w->cmdScan_Click();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].contains(AppPath + QStringLiteral("Report.Txt")));
-    EXPECT_TRUE(messages[1].contains(AppPath + QStringLiteral("Report.Html")));
+    EXPECT_TRUE(messages[0].contains(transitional::state().AppPath + QStringLiteral("Report.Txt")));
+    EXPECT_TRUE(messages[1].contains(transitional::state().AppPath + QStringLiteral("Report.Html")));
     EXPECT_EQ(w->txtTotalFiles->text(), QStringLiteral(" 47")); // the counts go on
 }
 
@@ -292,7 +293,7 @@ TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
     installStatistics(main);
     installStatistics(main); // a second call changes nothing
     for (const QString& p : paths.mid(0, 4))
-        main->LstRight->addItem(p);
+        main->LstRight->list()->append(p);
     main->lblCount->setText(QStringLiteral("4"));
     UpdateControlStates();
 

@@ -9,7 +9,7 @@
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Viewers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
@@ -78,7 +78,7 @@ struct ViewersTest : ::testing::Test {
         vv::installBrowsingViewers(w);
         w->show();
         settle(); // the main window's own first layout happens now, not inside a check
-        w->LstRight->clear();
+        w->LstRight->list()->clear();
         w->lblCount->setText(QStringLiteral("0"));
         vv::UpdateControlStates();
         vv::platform::setMessageHandler([this](const vv::platform::MessageRequest& r) {
@@ -94,7 +94,7 @@ struct ViewersTest : ::testing::Test {
     {
         vv::platform::setMessageHandler(nullptr);
         vv::platform::setFileDialogHandler(nullptr);
-        vv::preferenceValues().reset();
+        vv::transitional::state().preferences.reset();
     }
 
     QString picture(const QString& name, const QImage& img, const char* format = nullptr)
@@ -120,9 +120,9 @@ struct ViewersTest : ::testing::Test {
     // Fills the display list and selects entry `row` (the selection rule draws it).
     void show(const QStringList& paths, int row = 0)
     {
-        w->LstRight->clear();
+        w->LstRight->list()->clear();
         for (const QString& p : paths)
-            w->LstRight->addItem(p);
+            w->LstRight->list()->append(p);
         w->lblCount->setText(QString::number(w->LstRight->count()));
         w->LstRight->setCurrentRow(row);
         vv::UpdateControlStates();

@@ -1,6 +1,7 @@
 // Batch conversion: target names, the run over a list that holds every awkward case, stopping
 // between files, and the command with its two windows.
 #include "BatchConvert.h"
+#include "Transitional.h"
 #include "Decode.h"
 #include "Startup.h"
 #include "ViewersFixture.h"
@@ -225,7 +226,7 @@ TEST_F(BatchTest, AwkwardListConvertsWhatItCanAndSaysTheRestOnce)
 
     show({gif, png, dots, noDot, missing, notPicture, self, locked});
     const QMap<QString, QByteArray> before = digests(dir.path());
-    const int current = CurrentIndex;
+    const int current = transitional::state().CurrentIndex;
     click("mnuEditRotate90"); // an edit of the shown picture never reaches the conversions
     choose(0, false);
     mnuFileBatchConvertImages_Click();
@@ -250,7 +251,7 @@ TEST_F(BatchTest, AwkwardListConvertsWhatItCanAndSaysTheRestOnce)
     EXPECT_EQ(report.contains(locked), isLocked);
     for (const QString& converted : {gif, dots, noDot})
         EXPECT_FALSE(report.contains(converted + QStringLiteral(" - "))) << converted.toStdString();
-    EXPECT_EQ(CurrentIndex, current);
+    EXPECT_EQ(transitional::state().CurrentIndex, current);
     EXPECT_EQ(w->LstRight->listIndex(), 0);
     EXPECT_EQ(view()->edits().operations().size(), 1u);
 }

@@ -1,6 +1,7 @@
 // Flips and turns from the Edit menu, the two colour dialogs, and edits surviving a redraw of
 // the same entry.
 #include "AdjustDialogs.h"
+#include "Transitional.h"
 #include "FlipRotate.h"
 #include "PixelOps.h"
 #include "SixPixels.h"
@@ -127,8 +128,8 @@ TEST_F(EditingTest, EditsSurviveARedrawOfTheSameEntryOnly)
     EXPECT_LT(w->Picture1->image1Rect().width(), w->Picture1->image1Rect().height());
     w->Toolbar1_ButtonClick(QStringLiteral("zoominc"));
     EXPECT_EQ(view()->edits(), edits) << "after a zoom step";
-    preferenceValues().chkStretch = 1;
-    DrawPicture(CurrentFile, 0, GetZoomFactor());
+    transitional::state().preferences.chkStretch = 1;
+    DrawPicture(transitional::state().CurrentFile, 0, GetZoomFactor());
     EXPECT_EQ(view()->edits(), edits) << "with the stretch option";
     EXPECT_EQ(view()->editedFullPicture().size(), QSize(60, 120));
 
@@ -299,7 +300,7 @@ TEST_F(EditingTest, TheCloseBoxLeavesAnotherLoadAlone)
         };
         click("mnuEditImageColorBalances");
         settle();
-        ASSERT_EQ(CurrentFile, c.shown) << c.name;
+        ASSERT_EQ(transitional::state().CurrentFile, c.shown) << c.name;
         EXPECT_EQ(view()->FileName(), c.shown) << c.name;
         EXPECT_FALSE(view()->hasEdits()) << c.name;
         EXPECT_EQ(view()->heldPicture().convertToFormat(QImage::Format_RGB32), QImage(c.shown).convertToFormat(QImage::Format_RGB32))

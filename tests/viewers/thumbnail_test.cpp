@@ -2,7 +2,7 @@
 
 #include "PanelBar.h"
 #include "PictureDisplay.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "Startup.h"
 #include "ThumbnailPage.h"
 #include "frmThumbNail.h"
@@ -228,7 +228,7 @@ TEST_F(ThumbnailTest, OpensAtTheSelectedEntryAndADoubleClickShowsAnother)
 {
     const QStringList paths = pictures(5);
     show(paths, 2);
-    ASSERT_EQ(CurrentFile, paths[2]);
+    ASSERT_EQ(transitional::state().CurrentFile, paths[2]);
     whileModal([&] { w->menus.action(QStringLiteral("mnuPictureThumbNailViewer"))->trigger(); },
                [&] {
                    ASSERT_TRUE(frmThumbNail::isLoaded());
@@ -259,7 +259,7 @@ TEST_F(ThumbnailTest, OpensAtTheSelectedEntryAndADoubleClickShowsAnother)
                });
     EXPECT_FALSE(frmThumbNail::isLoaded());
     EXPECT_EQ(w->LstRight->listIndex(), 3);
-    EXPECT_EQ(CurrentFile, paths[3]);
+    EXPECT_EQ(transitional::state().CurrentFile, paths[3]);
 }
 
 TEST_F(ThumbnailTest, EmptyDisplayListOpensNothing)

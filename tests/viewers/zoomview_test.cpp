@@ -9,7 +9,7 @@
 #include "PanelBar.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Shared.h"
+#include "Transitional.h"
 #include "ZoomSteps.h"
 #include "ZoomTiles.h"
 #include "frmZoomView.h"
@@ -278,7 +278,7 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
 {
     const QString first = picture(QStringLiteral("first.png"), 64, 48, Qt::red);
     show({first, picture(QStringLiteral("second.png"), 30, 20, Qt::blue)});
-    ASSERT_EQ(CurrentFile, first);
+    ASSERT_EQ(transitional::state().CurrentFile, first);
     ASSERT_TRUE(viewEngine()->Rotate(1)); // an edit the file does not have
     ASSERT_EQ(viewEngine()->ImageWidth(), 48);
 
@@ -315,7 +315,7 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
         flushDeletes();
         // Drawn again from the picture held: the turn is still there, the entry unchanged.
         EXPECT_EQ(viewEngine()->ImageWidth(), 48);
-        EXPECT_EQ(CurrentFile, first);
+        EXPECT_EQ(transitional::state().CurrentFile, first);
         EXPECT_EQ(w->LstRight->listIndex(), 0);
     }
 }
@@ -741,7 +741,7 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
 
     // A zoom step, on the next entry.
     NextPicture();
-    ASSERT_EQ(CurrentFile, second);
+    ASSERT_EQ(transitional::state().CurrentFile, second);
     const QImage secondWhole = viewEngine()->editedFullPicture();
     clearDecodeCache();
     held = std::make_unique<BudgetHeld>(second);
@@ -759,7 +759,7 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
 
     // Left alone, the whole arrives through the event loop.
     NextPicture();
-    ASSERT_EQ(CurrentFile, first);
+    ASSERT_EQ(transitional::state().CurrentFile, first);
     clearDecodeCache();
     v = shownViewer();
     t.restart();

@@ -4,6 +4,7 @@
 // Targets go beside their sources (an empty or absent DIR) or into DIR; prints one line with
 // the counts and the time, one with the process's peak memory, and the conversion's own report
 // of what was not converted.
+#include "PeakMemory.h"
 #include "BatchConvert.h"
 #include "Decode.h"
 
@@ -12,21 +13,6 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// The process's peak resident memory so far (VmHWM), in megabytes; -1 where the system does not say.
-long peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,7 +52,7 @@ int main(int argc, char** argv)
     }
     std::printf("convert %s: %lld files, %d converted, %.1f ms\n", settings.format == vv::PictureFormat::Jpeg ? "jpg" : "bmp",
                 static_cast<long long>(files.size()), converted, double(wall.nsecsElapsed()) / 1e6);
-    std::printf("convert: peak memory (VmHWM) %ld MB\n", peakMegabytes());
+    std::printf("convert: peak memory (VmHWM) %ld MB\n", vv::bench::peakMegabytes());
     if (!report.isEmpty())
         std::fprintf(stderr, "%s\n", report.toLocal8Bit().constData());
     return converted == files.size() ? 0 : 1;

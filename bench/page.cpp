@@ -3,6 +3,7 @@
 // the fill to its last cell, what each cell became, and the process's peak memory.
 //
 //   vv-bench page N [--threads T] FILE...
+#include "PeakMemory.h"
 #include "Decode.h"
 #include "ThumbnailPage.h"
 
@@ -11,21 +12,6 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// The process's peak resident memory so far (VmHWM), in megabytes; -1 where the system does not say.
-long peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -74,6 +60,6 @@ int main(int argc, char** argv)
     }
     std::printf("page: %d cells (%d ready, %d broken, %d missing) in %.1f ms\n", page.cellCount(), ready, broken,
                 missing, ms);
-    std::printf("page: peak memory (VmHWM) %ld MB\n", peakMegabytes());
+    std::printf("page: peak memory (VmHWM) %ld MB\n", vv::bench::peakMegabytes());
     return 0;
 }

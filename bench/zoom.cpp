@@ -15,6 +15,7 @@
 //       shows the file, opens the viewer on it, waits until the whole picture is there, then
 //       prints the peak memory
 // bench/zoom-first-view.sh makes the pictures and runs all three for two builds side by side.
+#include "PeakMemory.h"
 #include "BrowsingViewers.h"
 #include "Dekora2.h"
 #include "Decode.h"
@@ -42,17 +43,6 @@
 #include <vector>
 
 namespace {
-
-long peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
-}
 
 double median(std::vector<double> v)
 {
@@ -220,7 +210,7 @@ int main(int argc, char** argv)
             pumpFor(int(std::max<qint64>(0, stepMs - pace.elapsed())));
         }
         std::printf("steps\t%d files every %d ms: peak memory (VmHWM) at the last step %ld MB\n", int(files.size()), stepMs,
-                    peakMegabytes());
+                    vv::bench::peakMegabytes());
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -231,11 +221,11 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("open")) {
         showOnly(w, files.mid(0, 1), 0);
         pumpFor(300);
-        const long before = peakMegabytes();
+        const long before = vv::bench::peakMegabytes();
         const Opening o = openViewer(w, filter);
         std::printf("open\t%s: first paint %.1f ms, whole %.1f ms; peak memory (VmHWM) %ld MB before opening, %ld MB "
                     "with the viewer open\n",
-                    qPrintable(QFileInfo(files[0]).fileName()), o.firstPaintMs, o.wholeMs, before, peakMegabytes());
+                    qPrintable(QFileInfo(files[0]).fileName()), o.firstPaintMs, o.wholeMs, before, vv::bench::peakMegabytes());
         std::fflush(stdout);
         std::_Exit(0);
     }

@@ -3,6 +3,7 @@
 // Run it once per zoom: the peak (VmHWM) is the process's own.
 //
 //   vv-zoom-memory ZOOM FILE [--size W H]      ZOOM in per cent: 25, 100, 500, ...
+#include "PeakMemory.h"
 #include "Decode.h"
 #include "ImageEngine.h"
 #include "ZoomSteps.h"
@@ -15,22 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// The process's peak resident size in kB, from the kernel's own accounting.
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -65,7 +50,7 @@ int main(int argc, char** argv)
         return 1;
     }
     vv::clearDecodeCache();
-    const long afterDecode = peakKilobytes();
+    const long afterDecode = vv::bench::peakKilobytes();
 
     vv::frmZoomView* v = vv::frmZoomView::instance();
     v->ZoomImage->setPicture(decoded.image);
@@ -109,6 +94,6 @@ int main(int argc, char** argv)
                 "(%.2f ms each)\n",
                 percent, int(std::lround(decoded.image.width() * g->Zoom())),
                 int(std::lround(decoded.image.height() * g->Zoom())), g->width(), g->height(),
-                double(peakKilobytes()) / 1024.0, double(afterDecode) / 1024.0, paints, ms, ms / paints);
+                double(vv::bench::peakKilobytes()) / 1024.0, double(afterDecode) / 1024.0, paints, ms, ms / paints);
     return 0;
 }

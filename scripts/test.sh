@@ -10,8 +10,8 @@ jobs=$(nproc)
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-test -j "$jobs"
-# Window-system checks under Xvfb depend on timing; a failing test gets two more tries.
-ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 600 --repeat until-pass:3
+# No retries: a test that fails now and then is a fault to find.
+ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 600
 
 if [[ -x scripts/sanitize.sh ]]; then
   scripts/sanitize.sh build-asan

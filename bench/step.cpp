@@ -2,6 +2,7 @@
 // over a list of files, stepping at a slow and a fast pace, next to the time of a plain fitted
 // decode of the same files for the same pane ("fit"), all in one run.
 #include "Dekora2.h"
+#include "PumpEvents.h"
 #include "Decode.h"
 #include "EngineWindow.h"
 #include "ListBox.h"
@@ -33,15 +34,7 @@ Figures summarise(std::vector<double> v)
     return {v[v.size() / 2], v.back()};
 }
 
-void pumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
+using vv::bench::pumpFor;
 
 // Steps through the whole list once, starting a step every `intervalMs` (at once when the
 // previous step took longer); returns each step's time from the call to the finished paint.

@@ -16,6 +16,7 @@
 //       prints the peak memory
 // bench/zoom-first-view.sh makes the pictures and runs all three for two builds side by side.
 #include "PeakMemory.h"
+#include "PumpEvents.h"
 #include "BrowsingViewers.h"
 #include "Dekora2.h"
 #include "Decode.h"
@@ -52,15 +53,7 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void pumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
+using vv::bench::pumpFor;
 
 // Sees the viewer's picture painted: the paint runs inside the filter, so the time taken after
 // it is that of the finished paint.

@@ -5,6 +5,8 @@
 #include "Dekora2.h"
 #include "ListBox.h"
 
+#include "NoisePicture.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,27 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace vv;
-
-namespace {
-
-QImage noise(int w, int h, QImage::Format format)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    QRandomGenerator rng(w * 7919 + h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
-                                     format == QImage::Format_ARGB32 ? int(rng.bounded(256)) : 255));
-    return img.convertToFormat(format);
-}
-
-// Pixels as straight ARGB, for comparing pictures of different formats.
-QImage plain(const QImage& img)
-{
-    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-}
-
-} // namespace
+using vv::test::noise;
+using vv::test::plain;
 
 TEST(ClipboardPicture, OffersQuickTypesAndThePictureItself)
 {

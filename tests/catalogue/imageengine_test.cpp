@@ -1,6 +1,7 @@
 #include "Decode.h"
 #include "ImageEngine.h"
 #include "PixelOps.h"
+#include "ExifOrientation.h"
 #include "Fixtures.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 using namespace vv;
+using vv::test::withOrientation;
 
 namespace {
 
@@ -366,18 +368,6 @@ TEST_F(EngineTest, AFileChangedOnDiskIsNotGivenTheEditsAgain)
 }
 
 namespace {
-
-// An EXIF block with the orientation alone, right after SOI.
-QByteArray withOrientation(const QByteArray& jpeg, int orientation)
-{
-    QByteArray exif("Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
-    exif += char(orientation);
-    exif += QByteArray(7, '\0');
-    QByteArray segment("\xFF\xE1", 2);
-    segment += char((exif.size() + 2) >> 8);
-    segment += char((exif.size() + 2) & 0xFF);
-    return jpeg.left(2) + segment + exif + jpeg.mid(2);
-}
 
 // Noise over a gradient: a part one pixel off, or taken from the wrong corner, shows.
 QImage noisyPicture(int w, int h)

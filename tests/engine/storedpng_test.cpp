@@ -1,32 +1,14 @@
 // The quick PNG of the clipboard: written with stored deflate blocks, read back pixel for pixel.
 #include "codecs/StoredPng.h"
+#include "NoisePicture.h"
 
 #include <QImage>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace vv;
-
-namespace {
-
-QImage noise(int w, int h, QImage::Format format)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    QRandomGenerator rng(w * 7919 + h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
-                                     format == QImage::Format_ARGB32 ? int(rng.bounded(256)) : 255));
-    return img.convertToFormat(format);
-}
-
-// Pixels as straight ARGB, for comparing pictures of different formats.
-QImage plain(const QImage& img)
-{
-    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-}
-
-} // namespace
+using vv::test::noise;
+using vv::test::plain;
 
 TEST(StoredPng, DecodesToThePicturesOwnPixels)
 {

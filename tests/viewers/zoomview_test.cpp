@@ -1,5 +1,6 @@
 #include "ViewersFixture.h"
 
+#include "ExifOrientation.h"
 #include "Fixtures.h"
 
 #include "Decode.h"
@@ -29,6 +30,7 @@
 #include <thread>
 
 using namespace vv;
+using vv::test::withOrientation;
 using namespace vv::zoomview;
 
 namespace {
@@ -580,18 +582,6 @@ TEST_F(ZoomViewerTest, ZoomDownAnimationStepsInHundredthsToAbout100)
 }
 
 namespace {
-
-// An EXIF block with the orientation alone, right after SOI.
-QByteArray withOrientation(const QByteArray& jpeg, int orientation)
-{
-    QByteArray exif("Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
-    exif += char(orientation);
-    exif += QByteArray(7, '\0');
-    QByteArray segment("\xFF\xE1", 2);
-    segment += char((exif.size() + 2) >> 8);
-    segment += char((exif.size() + 2) & 0xFF);
-    return jpeg.left(2) + segment + exif + jpeg.mid(2);
-}
 
 QByteArray jpegOf(const QImage& img)
 {

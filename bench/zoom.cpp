@@ -14,7 +14,7 @@
 //   vv-bench zoom open [--pane W H] FILE
 //       shows the file, opens the viewer on it, waits until the whole picture is there, then
 //       prints the peak memory
-// bench/zoom-first-view.sh makes the pictures and runs all three for two builds side by side.
+// scripts/bench/zoom-first-view.sh makes the pictures and runs all three for two builds side by side.
 #include "PeakMemory.h"
 #include "PumpEvents.h"
 #include "BrowsingViewers.h"

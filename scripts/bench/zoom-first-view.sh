@@ -4,7 +4,7 @@
 # command to the viewer's first paint (and until the whole picture is held), in a program that
 # already shows the file; then the peak memory (VmHWM) of a run over 50 photos at one step each
 # STEP_MS (default 500), read at the last step, and with the viewer open on a 24 MP photo.
-# Usage: bench/zoom-first-view.sh AFTER [BEFORE]
+# Usage: scripts/bench/zoom-first-view.sh AFTER [BEFORE]
 #   AFTER, BEFORE: vv-bench-zoom executables (build/bench/vv-bench-zoom of each tree).
 #   RUNS=n sets the runs per file (default 5); DATA=dir keeps the pictures there (default: a
 #   temporary folder, removed at the end). Offscreen unless QT_QPA_PLATFORM says otherwise.

@@ -9,14 +9,14 @@
 
 namespace vv::info {
 
-// Start-up step 4: the splash is shown modeless, its Close button hidden.
+// The start-up's splash, shown right after the single-instance check: modeless, its Close button hidden.
 inline std::function<void()> showStartupSplash;
-// Step 13: the splash takes the focus before the wait for its minimum time.
+// Once the main window is up, the splash takes the focus before the wait for its minimum time.
 inline std::function<void()> focusStartupSplash;
-// Steps 14 and 15: the splash hides (it stays loaded until its own timer unloads it) and its
+// After that wait, the splash hides (it stays loaded until its own timer unloads it) and its
 // Close button is made visible for later showings.
 inline std::function<void()> endStartupSplash;
-// Step 16: tips of the day, modal; nothing shows when the user switched them off.
+// The start-up's last window: tips of the day, modal; nothing shows when the user switched them off.
 inline std::function<void()> showStartupTips;
 
 inline void callShowStartupSplash() { if (showStartupSplash) showStartupSplash(); }

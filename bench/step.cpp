@@ -3,6 +3,7 @@
 // decode of the same files for the same pane ("fit"), all in one run.
 #include "Dekora2.h"
 #include "PumpEvents.h"
+#include "TimedFit.h"
 #include "Decode.h"
 #include "EngineWindow.h"
 #include "ListBox.h"
@@ -101,15 +102,8 @@ int main(int argc, char** argv)
 
     // "fit": one fitted decode per file for this pane, as the view prepares it, no cache.
     std::vector<double> fit;
-    for (const QString& f : files) {
-        vv::clearDecodeCache();
-        QElapsedTimer t;
-        t.start();
-        const vv::PreparedPicture p = vv::preparePicture({f, QSize(paneW, paneH), 1.0f, false, {}});
-        fit.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (p.shown.isNull())
-            std::fprintf(stderr, "cannot decode %s\n", qPrintable(f));
-    }
+    for (const QString& f : files)
+        fit.push_back(vv::bench::timedFit(f, paneW, paneH));
     const Figures fitF = summarise(fit);
     const Figures slow = summarise(stepThrough(w, int(files.size()), slowMs));
     const Figures fast = summarise(stepThrough(w, int(files.size()), fastMs));

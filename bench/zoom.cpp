@@ -17,6 +17,7 @@
 // scripts/bench/zoom-first-view.sh makes the pictures and runs all three for two builds side by side.
 #include "PeakMemory.h"
 #include "PumpEvents.h"
+#include "TimedFit.h"
 #include "BrowsingViewers.h"
 #include "Dekora2.h"
 #include "Decode.h"
@@ -235,13 +236,7 @@ int main(int argc, char** argv)
         const vv::ImageInfo info = vv::measureFile(f);
         std::vector<double> fit, first, firstCpu, whole, again;
         for (int r = 0; r < runs; ++r) {
-            vv::clearDecodeCache();
-            QElapsedTimer t;
-            t.start();
-            const vv::PreparedPicture p = vv::preparePicture({f, QSize(paneW, paneH), 1.0f, false, {}});
-            fit.push_back(double(t.nsecsElapsed()) / 1e6);
-            if (p.shown.isNull())
-                std::fprintf(stderr, "cannot decode %s\n", qPrintable(f));
+            fit.push_back(vv::bench::timedFit(f, paneW, paneH));
             // Shown as a step through a list shows it: prepared ahead at pane size while the
             // entry before it is shown, then taken.
             vv::clearViewCache();

@@ -169,12 +169,11 @@ void mnuFileSave_Click()
 
 void installCatalogueFiles()
 {
-    Dekora2* w = win();
-    MenuTree& m = w->menus;
-    m.onClick(QStringLiteral("mnuFileSave"), [] { mnuFileSave_Click(); });
-    m.onClick(QStringLiteral("mnuFileLoad"), [] { mnuFileLoad_Click(); });
-    m.onClick(QStringLiteral("mnuFileSaveAs"), [] { mnuFileSaveAs_Click(); });
-    m.onClick(QStringLiteral("mnuFileLoadAs"), [] { mnuFileLoadAs_Click(); });
+    CommandTable& m = transitional::commands();
+    m.add(QStringLiteral("mnuFileSave"), [] { mnuFileSave_Click(); });
+    m.add(QStringLiteral("mnuFileLoad"), [] { mnuFileLoad_Click(); });
+    m.add(QStringLiteral("mnuFileSaveAs"), [] { mnuFileSaveAs_Click(); });
+    m.add(QStringLiteral("mnuFileLoadAs"), [] { mnuFileLoadAs_Click(); });
     transitional::commands().add(QStringLiteral("Load"), [] { mnuFileLoad_Click(); });
     transitional::commands().add(QStringLiteral("Save"), [] { SaveSettingsAndList(); });
 }

@@ -286,10 +286,11 @@ void Dekora2::buildControls()
 
 void Dekora2::buildMenus()
 {
-    menus.build(menuBar());
+    CommandTable& commands = transitional::commands();
+    menus.build(menuBar(), commands);
     // The zoom marks show the state's zoom step.
     connect(&transitional::state(), &AppState::zoomStepChanged, this, &Dekora2::showZoomStep);
-    auto on = [this](const char* name, std::function<void()> handler) { menus.onClick(QString::fromLatin1(name), std::move(handler)); };
+    auto on = [&commands](const char* name, std::function<void()> handler) { commands.add(QString::fromLatin1(name), std::move(handler)); };
     on("mnuFileDirectory", [] { RunPictureSearch(); });
     on("mnuFileClear", [] { ClearDisplayList(); });
     on("mnuFileExit", [this] { mnuFileExit_Click(); });
@@ -298,7 +299,7 @@ void Dekora2::buildMenus()
     on("mnuEditToolBar", [this] { mnuEditToolBar_Click(); });
     on("mnuEditStatusBar", [this] { mnuEditStatusBar_Click(); });
     for (int i = 1; i <= 11; ++i)
-        menus.onClick(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), [this, i] { mnuEditZoomLevel_Click(i); });
+        commands.add(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), [this, i] { mnuEditZoomLevel_Click(i); });
     on("mnuPicturePrevious", [] { PreviousPicture(); });
     on("mnuPictureNext", [] { NextPicture(); });
     on("mnuPictureAddOne", [] { AddOneToDisplayList(); });
@@ -306,13 +307,13 @@ void Dekora2::buildMenus()
     on("mnuPictureRemoveOne", [] { RemoveOneFromDisplayList(); });
     on("mnuPictureRemoveAll", [] { ClearDisplayList(); });
 
-    transitional::commands().add(QStringLiteral("Directory"), [] { RunPictureSearch(); });
-    transitional::commands().add(QStringLiteral("Exit"), [] { ExitProgram(); });
-    transitional::commands().add(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
-    transitional::commands().add(QStringLiteral("Next"), [] { NextPicture(); });
-    transitional::commands().add(QStringLiteral("Previous"), [] { PreviousPicture(); });
-    transitional::commands().add(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
-    transitional::commands().add(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
+    commands.add(QStringLiteral("Directory"), [] { RunPictureSearch(); });
+    commands.add(QStringLiteral("Exit"), [] { ExitProgram(); });
+    commands.add(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
+    commands.add(QStringLiteral("Next"), [] { NextPicture(); });
+    commands.add(QStringLiteral("Previous"), [] { PreviousPicture(); });
+    commands.add(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
+    commands.add(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
 }
 
 bool Dekora2::eventFilter(QObject* watched, QEvent* event)

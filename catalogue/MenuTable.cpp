@@ -1,4 +1,5 @@
 #include "MenuTable.h"
+#include "CommandTable.h"
 
 #include <QAction>
 #include <QMenu>
@@ -120,7 +121,7 @@ const std::vector<MenuRow>& menuRows()
     return rows;
 }
 
-void MenuTree::build(QMenuBar* bar)
+void MenuTree::build(QMenuBar* bar, const CommandTable& commands)
 {
     for (const MenuRow& row : menuRows()) {
         const QString name = QString::fromLatin1(row.name);
@@ -142,6 +143,7 @@ void MenuTree::build(QMenuBar* bar)
                 node.action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(row.shortcutKey)));
             node.action->setCheckable(row.checkable);
             node.action->setChecked(row.checked);
+            QObject::connect(node.action, &QAction::triggered, node.action, [&commands, name] { commands.run(name); });
         }
         node.action->setObjectName(name);
         node.action->setVisible(row.visible);
@@ -149,13 +151,6 @@ void MenuTree::build(QMenuBar* bar)
         children_[parent].append(name);
         refresh(name);
     }
-}
-
-void MenuTree::onClick(const QString& name, std::function<void()> handler)
-{
-    QAction* a = action(name);
-    if (a)
-        QObject::connect(a, &QAction::triggered, a, [handler = std::move(handler)] { handler(); });
 }
 
 QAction* MenuTree::action(const QString& name) const

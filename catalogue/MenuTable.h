@@ -14,6 +14,8 @@ class QMenuBar;
 
 namespace vv {
 
+class CommandTable;
+
 struct MenuRow {
     const char* parent;   // control name of the menu it belongs to; "" for the menu bar
     const char* name;     // control name, e.g. "mnuFileExit"; separators have their own names
@@ -31,9 +33,9 @@ const std::vector<MenuRow>& menuRows();
 
 class MenuTree {
 public:
-    // Builds the tree into the bar; handlers are attached later with onClick.
-    void build(QMenuBar* bar);
-    void onClick(const QString& name, std::function<void()> handler);
+    // Builds the tree into the bar. A click on an item runs the command of the item's name, so
+    // whoever handles an item registers it in the table, before or after the build.
+    void build(QMenuBar* bar, const CommandTable& commands);
 
     QAction* action(const QString& name) const;  // the item, or a menu's own action
     QMenu* menu(const QString& name) const;      // nullptr for plain items

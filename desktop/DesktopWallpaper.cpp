@@ -101,12 +101,12 @@ void ShowDisplayOptions()
 
 void installWallpaperCommands()
 {
-    MenuTree& m = Dekora2::instance()->menus;
-    m.onClick(QStringLiteral("mnuPictureWallPaperCentered"), [] { SetWallpaperCentered(); });
-    m.onClick(QStringLiteral("mnuPictureWallPaperStretched"), [] { SetWallpaperStretched(); });
-    m.onClick(QStringLiteral("mnuPictureWallPaperTiled"), [] { SetWallpaperTiled(); });
-    m.onClick(QStringLiteral("mnuPictureWallPaperClear"), [] { ClearWallpaper(); });
-    m.onClick(QStringLiteral("mnuOptionsDisplayOptions"), [] { ShowDisplayOptions(); });
+    CommandTable& m = transitional::commands();
+    m.add(QStringLiteral("mnuPictureWallPaperCentered"), [] { SetWallpaperCentered(); });
+    m.add(QStringLiteral("mnuPictureWallPaperStretched"), [] { SetWallpaperStretched(); });
+    m.add(QStringLiteral("mnuPictureWallPaperTiled"), [] { SetWallpaperTiled(); });
+    m.add(QStringLiteral("mnuPictureWallPaperClear"), [] { ClearWallpaper(); });
+    m.add(QStringLiteral("mnuOptionsDisplayOptions"), [] { ShowDisplayOptions(); });
     CommandTable& keys = transitional::commands(); // the toolbar keys
     keys.add(QStringLiteral("dekorac"), [] { SetWallpaperCentered(); });
     keys.add(QStringLiteral("dekoras"), [] { SetWallpaperStretched(); });

@@ -240,7 +240,7 @@ void connectSlideShowMenu(Dekora2* main)
         QAction* a = main->menus.action(name);
         if (!a)
             return;
-        main->menus.onClick(name, [a, handler, target] {
+        transitional::commands().add(name, [a, handler, target] {
             // The menu flips a checkable item before its handler runs; the handlers set every
             // mark themselves, from the state before the click.
             if (a->isCheckable())

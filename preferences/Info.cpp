@@ -34,7 +34,7 @@ void installInfo(Dekora2* main)
         return;
     main->setProperty("vvInfoInstalled", true);
 
-    auto on = [main](const char* name, std::function<void()> handler) { main->menus.onClick(QString::fromLatin1(name), std::move(handler)); };
+    auto on = [main](const char* name, std::function<void()> handler) { transitional::commands().add(QString::fromLatin1(name), std::move(handler)); };
     on("mnuHelpHelp", [] { mnuHelpHelp_Click(); });
     on("mnuHelpDisplaySplashScreen", [] { info::mnuHelpDisplaySplashScreen_Click(); });
     on("mnuHelpTipOfTheDay", [] { info::mnuHelpTipOfTheDay_Click(); });

@@ -26,13 +26,13 @@ void installOptions(Dekora2* main)
 {
     // The engine window is made by the start-up; the dialog takes its view instance when first shown.
     frmPreferences::setOwner(main, &transitional::state().preferences, nullptr);
-    MenuTree& m = main->menus;
-    m.onClick(QStringLiteral("mnuOptionsFileTypes"), [] { mnuOptionsFileTypes_Click(); });
-    m.onClick(QStringLiteral("mnuOptionsScreenSettings"), [] { mnuOptionsScreenSettings_Click(); });
-    m.onClick(QStringLiteral("mnuOptionsGraphicViewingImageQuality"), [] { mnuOptionsGraphicViewingImageQuality_Click(); });
-    m.onClick(QStringLiteral("mnuOptionsSavingJPEGFileFormat"), [] { mnuOptionsSavingJPEGFileFormat_Click(); });
-    m.onClick(QStringLiteral("mnuOptionsAssociate"), [] { mnuOptionsAssociate_Click(); });
-    m.onClick(QStringLiteral("mnuOptionsToolbarSettings"), [] { mnuOptionsToolbarSettings_Click(); });
+    CommandTable& m = transitional::commands();
+    m.add(QStringLiteral("mnuOptionsFileTypes"), [] { mnuOptionsFileTypes_Click(); });
+    m.add(QStringLiteral("mnuOptionsScreenSettings"), [] { mnuOptionsScreenSettings_Click(); });
+    m.add(QStringLiteral("mnuOptionsGraphicViewingImageQuality"), [] { mnuOptionsGraphicViewingImageQuality_Click(); });
+    m.add(QStringLiteral("mnuOptionsSavingJPEGFileFormat"), [] { mnuOptionsSavingJPEGFileFormat_Click(); });
+    m.add(QStringLiteral("mnuOptionsAssociate"), [] { mnuOptionsAssociate_Click(); });
+    m.add(QStringLiteral("mnuOptionsToolbarSettings"), [] { mnuOptionsToolbarSettings_Click(); });
     transitional::commands().add(QStringLiteral("filetype"), [] { ShowPreferences(0); });
     transitional::commands().add(command::ShowPreferences, [](int tab) { ShowPreferences(tab); });
 }

@@ -1,4 +1,5 @@
 #include "Statistics.h"
+#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "ListBox.h"
@@ -26,7 +27,7 @@ void installStatistics(Dekora2* main)
             entries << list->text(i);
         return entries;
     });
-    main->menus.onClick(QStringLiteral("mnuPictureImageSummary"), [] { ShowStatisticsWindow(); });
+    transitional::commands().add(QStringLiteral("mnuPictureImageSummary"), [] { ShowStatisticsWindow(); });
 }
 
 void ShowStatisticsWindow()

@@ -18,8 +18,8 @@ void installBrowsingViewers(Dekora2* main)
     if (main->property("vvBrowsingViewersInstalled").toBool())
         return;
     main->setProperty("vvBrowsingViewersInstalled", true);
-    main->menus.onClick(QStringLiteral("mnuPictureViewer"), [main] { mnuPictureViewer_Click(main); });
-    main->menus.onClick(QStringLiteral("mnuPictureThumbNailViewer"), [main] { mnuPictureThumbNailViewer_Click(main); });
+    transitional::commands().add(QStringLiteral("mnuPictureViewer"), [main] { mnuPictureViewer_Click(main); });
+    transitional::commands().add(QStringLiteral("mnuPictureThumbNailViewer"), [main] { mnuPictureThumbNailViewer_Click(main); });
     transitional::commands().add(QStringLiteral("zoom"), [main] { mnuPictureViewer_Click(main); });
 }
 

@@ -16,8 +16,8 @@ void installViewers(Dekora2* main)
     if (main->property("vvViewersInstalled").toBool())
         return;
     main->setProperty("vvViewersInstalled", true);
-    MenuTree& m = main->menus;
-    auto on = [&m](const char* name, void (*handler)()) { m.onClick(QString::fromLatin1(name), handler); };
+    CommandTable& m = transitional::commands();
+    auto on = [&m](const char* name, void (*handler)()) { m.add(QString::fromLatin1(name), handler); };
     on("mnuEditRotate90", mnuEditRotate90_Click);
     on("mnuEditRotate180", mnuEditRotate180_Click);
     on("mnuEditRotate270", mnuEditRotate270_Click);

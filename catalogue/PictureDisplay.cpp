@@ -225,3 +225,25 @@ void PreviousPicture()
 }
 
 } // namespace vv
+
+namespace vv {
+
+// transitional: the members call the procedures above until they move in here.
+PictureDisplay::PictureDisplay(AppState& state, Dekora2& main, checkjpg& engineWindow)
+    : state_(state), main_(main), engineWindow_(engineWindow)
+{
+}
+
+ImageEngine* PictureDisplay::viewEngine() { return engineWindow_.Picture1; }
+void PictureDisplay::DrawPicture(const QString& fileName, int loaded, float zoom) { vv::DrawPicture(fileName, loaded, zoom); }
+void PictureDisplay::LoadPictureIntoView(const QString& fileName) { vv::LoadPictureIntoView(fileName); }
+void PictureDisplay::ShowCurrentPicture(const QString& fileName) { vv::ShowCurrentPicture(fileName); }
+void PictureDisplay::SelectDisplayEntry() { vv::SelectDisplayEntry(); }
+void PictureDisplay::NextPicture() { vv::NextPicture(); }
+void PictureDisplay::PreviousPicture() { vv::PreviousPicture(); }
+float PictureDisplay::GetZoomFactor() { return vv::GetZoomFactor(); }
+void PictureDisplay::clearViewCache() { vv::clearViewCache(); }
+void PictureDisplay::viewFileWritten(const QString& path, const EngineState* written) { vv::viewFileWritten(path, written); }
+void PictureDisplay::RefreshPictureFromEngine() { vv::RefreshPictureFromEngine(); }
+
+} // namespace vv

@@ -29,4 +29,34 @@ void viewFileWritten(const QString& path, const EngineState* written);
 // Factor of zoom item 1..11: index x 0.25 up to 8, then index - 6.
 float zoomFactorOf(int index);
 
+class AppState;
+class Dekora2;
+class checkjpg;
+
+// The main view's pictures, as the other parts use them: built by the catalogue's owner and
+// handed to whoever acts on the shown picture.
+class PictureDisplay {
+public:
+    PictureDisplay(AppState& state, Dekora2& main, checkjpg& engineWindow);
+
+    // The engine instance whose picture the main view shows (and edits, saves, sets as wallpaper).
+    ImageEngine* viewEngine();
+    void DrawPicture(const QString& fileName, int loaded, float zoom);
+    void LoadPictureIntoView(const QString& fileName);
+    void ShowCurrentPicture(const QString& fileName);
+    void SelectDisplayEntry();
+    void NextPicture();
+    void PreviousPicture();
+    float GetZoomFactor();
+    void clearViewCache();
+    void viewFileWritten(const QString& path, const EngineState* written);
+    // Copies the view instance's picture into the main view.
+    void RefreshPictureFromEngine();
+
+private:
+    AppState& state_;
+    Dekora2& main_;
+    checkjpg& engineWindow_;
+};
+
 } // namespace vv

@@ -5,7 +5,6 @@
 #include "Startup.h"
 #include "Transitional.h"
 #include "desktop/Desktop.h"
-#include "desktop/DesktopHooks.h"
 #include "desktop/DesktopWallpaper.h"
 #include "preferences/Options.h"
 #include "preferences/Info.h"
@@ -34,12 +33,6 @@ int main(int argc, char** argv)
     vv::installBrowsingViewers(vv::Dekora2::instance());
     vv::installViewers(vv::Dekora2::instance());
     vv::installWallpaperCommands();
-    vv::desktop::setWallpaperHook = [](int style) {
-        return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)
-                          : vv::SetWallpaperCentered(vv::WallpaperReport::StatusBar);
-    };
-    vv::desktop::loadStandardListHook = [] { vv::mnuFileLoad_Click(); };
-    vv::desktop::saveSettingsAndListHook = [] { vv::SaveSettingsAndList(); };
 
     const QStringList args = QCoreApplication::arguments();
     if (!vv::Dekora2::instance()->Form_Load(args.size() > 1 ? args.at(1) : QString()))

@@ -18,6 +18,8 @@ public:
     void add(const QString& name, std::function<void()> handler);
     void remove(const QString& name);
     bool contains(const QString& name) const { return handlers_.contains(name); }
+    // The handler registered under the name, or an empty one.
+    Handler handler(const QString& name) const { return handlers_.value(name); }
     // Runs the command; false when no command has that name (nothing runs then).
     bool run(const QString& name, int argument = 0) const;
 
@@ -31,6 +33,25 @@ namespace command {
 inline const QString ShowPreferences = QStringLiteral("ShowPreferences");
 // The statistics window over the display list.
 inline const QString ShowStatisticsWindow = QStringLiteral("ShowStatisticsWindow");
+// Stops the plain slide show (the display list was cleared).
+inline const QString StopSlideShow = QStringLiteral("StopSlideShow");
+// Start-up: the tray window is shown (its first showing adds the tray icon), and hidden after the
+// splash (the icon stays).
+inline const QString ShowTrayWindow = QStringLiteral("ShowTrayWindow");
+inline const QString HideTrayWindow = QStringLiteral("HideTrayWindow");
+// Every path that ends the process, first of all: removes the tray icon.
+inline const QString RemoveTrayIcon = QStringLiteral("RemoveTrayIcon");
+// The wallpaper of the slide-show targets from the shown picture: the argument is the style, 0
+// centred, 2 stretched (the values of the desktop's "WallpaperStyle").
+inline const QString SetSlideShowWallpaper = QStringLiteral("SetSlideShowWallpaper");
+// The start-up's splash, shown right after the single-instance check: modeless, its Close button
+// hidden; it takes the focus once the main window is up, and ends after the minimum time (it stays
+// loaded until its own timer unloads it; its Close button shows on later showings).
+inline const QString ShowStartupSplash = QStringLiteral("ShowStartupSplash");
+inline const QString FocusStartupSplash = QStringLiteral("FocusStartupSplash");
+inline const QString EndStartupSplash = QStringLiteral("EndStartupSplash");
+// The start-up's last window: tips of the day, modal; nothing shows when the user switched them off.
+inline const QString ShowStartupTips = QStringLiteral("ShowStartupTips");
 } // namespace command
 
 } // namespace vv

@@ -7,7 +7,6 @@
 #include "Clipboard.h"
 #include "ControlStates.h"
 #include "FolderSearch.h"
-#include "desktop/DesktopHooks.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureLists.h"
@@ -27,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 
 #include <utility>
 
@@ -371,12 +371,12 @@ void Dekora2::mnuEditStatusBar_Click()
 void Dekora2::stopSlideShow()
 {
     transitional::state().StopSlideShowRequest = true;
-    desktop::callStopSlideShow();
+    transitional::commands().run(command::StopSlideShow);
 }
 
 bool Dekora2::hideWhenMinimised() const
 {
-    return desktop::callTrayIconShown();
+    return transitional::state().trayIconShown && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void Dekora2::showInState(Qt::WindowState state)

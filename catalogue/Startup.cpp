@@ -4,7 +4,6 @@
 #include "ControlStates.h"
 #include "DirectoryDialog.h"
 #include "SearchProgress.h"
-#include "desktop/DesktopHooks.h"
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "EngineWindow.h"
@@ -14,7 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
-#include "preferences/InfoHooks.h"
+#include "preferences/HelpFile.h"
 #include "platform/Yield.h"
 
 #include <QAction>
@@ -98,7 +97,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
     transitional::state().AppPath = GetAppPath();
     if (!g_instanceLock.acquire())
         return false; // another instance runs: nothing is shown, nothing written
-    info::callShowStartupSplash();
+    transitional::commands().run(command::ShowStartupSplash);
 
     txtPrgTitle->setText(QStringLiteral("~~~ Morvane-SoftWare Vistrel-View ~~~") + QChar(13) + QLatin1Char('\n')
                          + QStringLiteral("Your pictures on your desktop"));
@@ -106,7 +105,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
     checkjpg::instance(); // the hidden engine window
     SelectPictureDirectoryForm::instance();
     LoadSettings();
-    desktop::callShowTrayWindow(); // its first showing adds the tray icon
+    transitional::commands().run(command::ShowTrayWindow); // its first showing adds the tray icon
 
     // The window starts maximised over its design size, which Restore comes back to. That normal
     // window is placed by its frame, inside the screen's available area: a client rectangle set
@@ -123,12 +122,12 @@ bool Dekora2::Form_Load(const QString& commandLine)
     platform::yieldToEvents();
 
     // The splash's minimum time, without a busy loop: events keep running meanwhile.
-    info::callFocusStartupSplash();
+    transitional::commands().run(command::FocusStartupSplash);
     platform::waitWithEventsUntil(started + splashMinimumMs());
-    info::callEndStartupSplash();
-    desktop::callHideTrayWindow(); // the icon stays
+    transitional::commands().run(command::EndStartupSplash);
+    transitional::commands().run(command::HideTrayWindow); // the icon stays
     if (!g_exitRequested)
-        info::callShowStartupTips();
+        transitional::commands().run(command::ShowStartupTips);
     platform::yieldToEvents();
     return true;
 }
@@ -161,7 +160,7 @@ bool exitRequested()
 void EndProcessNow()
 {
     g_exitRequested = true;
-    desktop::callRemoveTrayIcon();
+    transitional::commands().run(command::RemoveTrayIcon);
     // The process ends through the event loop, so that the single-instance lock is released.
     QCoreApplication::exit(0);
 }
@@ -174,7 +173,7 @@ void ExitProgram()
     running = true;
     g_exitRequested = true;
     SaveSettingsAndList(); // a file that cannot be written is reported; the exit goes on
-    desktop::callRemoveTrayIcon();
+    transitional::commands().run(command::RemoveTrayIcon);
     checkjpg::unload();
     frmlocatefiles::unload();
     SelectPictureDirectoryForm::unload();

@@ -2,7 +2,6 @@
 #include "Transitional.h"
 
 #include "Dekora2.h"
-#include "DesktopHooks.h"
 #include "SlideShow.h"
 #include "frmSystemTray.h"
 
@@ -17,19 +16,19 @@ void installDesktop(Dekora2* main)
     connectSlideShowMenu(main);
     frmSystemTray::instance();
 
-    desktop::stopSlideShow = [] {
+    CommandTable& commands = transitional::commands();
+    commands.add(command::StopSlideShow, [] {
         if (!Dekora2::isLoaded())
             return;
         transitional::state().StopSlideShowRequest = true;
         SlideShow::instance()->mnuSlideShowRunSlideShow_Click();
-    };
-    desktop::showTrayWindow = [] { frmSystemTray::instance()->show(); };
-    desktop::hideTrayWindow = [] {
+    });
+    commands.add(command::ShowTrayWindow, [] { frmSystemTray::instance()->show(); });
+    commands.add(command::HideTrayWindow, [] {
         if (frmSystemTray::isLoaded())
             frmSystemTray::instance()->hide();
-    };
-    desktop::removeTrayIcon = [] { frmSystemTray::unload(); };
-    desktop::trayIconShown = [] { return frmSystemTray::iconShown(); };
+    });
+    commands.add(command::RemoveTrayIcon, [] { frmSystemTray::unload(); });
 }
 
 } // namespace vv

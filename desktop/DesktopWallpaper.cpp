@@ -107,6 +107,9 @@ void installWallpaperCommands()
     m.add(QStringLiteral("mnuPictureWallPaperTiled"), [] { SetWallpaperTiled(); });
     m.add(QStringLiteral("mnuPictureWallPaperClear"), [] { ClearWallpaper(); });
     m.add(QStringLiteral("mnuOptionsDisplayOptions"), [] { ShowDisplayOptions(); });
+    m.add(command::SetSlideShowWallpaper, [](int style) {
+        style == 2 ? SetWallpaperStretched(WallpaperReport::StatusBar) : SetWallpaperCentered(WallpaperReport::StatusBar);
+    });
     CommandTable& keys = transitional::commands(); // the toolbar keys
     keys.add(QStringLiteral("dekorac"), [] { SetWallpaperCentered(); });
     keys.add(QStringLiteral("dekoras"), [] { SetWallpaperStretched(); });

@@ -122,10 +122,10 @@ void SlideShow::ChangeSlides(bool& firsttime)
     }
     // The selection above has shown the new picture in the main view, decoded on this thread:
     // the targets below take that picture, never the previous one.
-    if (state.slideShowTarget() == SlideShowTarget::DesktopCentered && desktop::setWallpaperHook)
-        desktop::setWallpaperHook(kWallpaperCentered);
-    if (state.slideShowTarget() == SlideShowTarget::DesktopStretched && desktop::setWallpaperHook)
-        desktop::setWallpaperHook(kWallpaperStretched);
+    if (state.slideShowTarget() == SlideShowTarget::DesktopCentered)
+        transitional::commands().run(command::SetSlideShowWallpaper, kWallpaperCentered);
+    if (state.slideShowTarget() == SlideShowTarget::DesktopStretched)
+        transitional::commands().run(command::SetSlideShowWallpaper, kWallpaperStretched);
     if (state.fullScreenShowOn())
         DrawFullScreenSlide();
 }

@@ -5,7 +5,6 @@
 // These are the main window's slide-show members; they live here because the main window's own
 // code does not link the desktop layer. The shows' settings are in the program's state; the menu
 // items' check marks and captions show them.
-#include "DesktopHooks.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,6 @@
 #include "Transitional.h"
 
 #include "Dekora2.h"
-#include "DesktopHooks.h"
 #include "PictureDisplay.h"
 #include "PictureLists.h"
 #include "SlideShow.h"
@@ -22,24 +21,6 @@ namespace vv {
 
 namespace {
 frmSystemTray* g_tray = nullptr;
-
-// A command the main window's menu also carries; it runs even while that item is greyed (the
-// tray offers Save List with an empty display list too).
-void runMainMenuItem(const char* name)
-{
-    if (!Dekora2::isLoaded())
-        return;
-    if (QAction* a = Dekora2::instance()->menus.action(QString::fromLatin1(name)))
-        emit a->triggered(a->isChecked());
-}
-
-void runOr(const std::function<void()>& hook, const char* menuItem)
-{
-    if (hook)
-        hook();
-    else
-        runMainMenuItem(menuItem);
-}
 } // namespace
 
 int mainWindowState()
@@ -69,6 +50,7 @@ void frmSystemTray::unload()
     // caller (Exit).
     if (tray->trayIcon) {
         tray->trayIcon->hide();
+        transitional::state().trayIconShown = false;
         tray->trayIcon->deleteLater();
         tray->trayIcon = nullptr;
     }
@@ -126,8 +108,10 @@ frmSystemTray::frmSystemTray()
 
 frmSystemTray::~frmSystemTray()
 {
-    if (g_tray == this)
+    if (g_tray == this) {
         g_tray = nullptr;
+        transitional::state().trayIconShown = false;
+    }
 }
 
 void frmSystemTray::buildMenus()
@@ -160,9 +144,10 @@ void frmSystemTray::buildMenus()
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 
-    // Left menu.
-    connect(mnuLoadList, &QAction::triggered, this, [] { runOr(desktop::loadStandardListHook, "mnuFileLoad"); });
-    connect(mnuSaveList, &QAction::triggered, this, [] { runOr(desktop::saveSettingsAndListHook, "mnuFileSave"); });
+    // Left menu. Load List, Save List and About run the main menu's commands, also while those
+    // items are greyed (the tray offers Save List with an empty display list too).
+    connect(mnuLoadList, &QAction::triggered, this, [] { transitional::commands().run(QStringLiteral("mnuFileLoad")); });
+    connect(mnuSaveList, &QAction::triggered, this, [] { transitional::commands().run(QStringLiteral("mnuFileSave")); });
     connect(mnuFullScreenSlideShow, &QAction::triggered, this, [] { SlideShow::instance()->mnuSlideShowFullScreen_Click(); });
     connect(mnuSlideShowInterval, &QAction::triggered, this, [] { SlideShow::instance()->mnuSlideShowInterval_Click(); });
     connect(mnuPreviousImage, &QAction::triggered, this, [] { PreviousPicture(); });
@@ -173,7 +158,7 @@ void frmSystemTray::buildMenus()
     connect(mnuMaximize, &QAction::triggered, this, [] { Dekora2::instance()->showInState(Qt::WindowMaximized); });
     connect(mnuMinimize, &QAction::triggered, this, [] { Dekora2::instance()->minimise(); });
     connect(mnuExit, &QAction::triggered, this, [] { ExitProgram(); });
-    connect(mnuAbout, &QAction::triggered, this, [] { runOr(desktop::showAboutBoxHook, "mnuHelpAbout"); });
+    connect(mnuAbout, &QAction::triggered, this, [] { transitional::commands().run(QStringLiteral("mnuHelpAbout")); });
 }
 
 void frmSystemTray::showEvent(QShowEvent* e)
@@ -190,6 +175,7 @@ void frmSystemTray::Form_Activate()
     trayIcon->setToolTip(tipText());
     // Without a tray host nothing shows; a host that starts later picks the icon up.
     trayIcon->show();
+    transitional::state().trayIconShown = true;
 }
 
 void frmSystemTray::updateLeftMenu()

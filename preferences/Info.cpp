@@ -2,8 +2,7 @@
 #include "Transitional.h"
 
 #include "Dekora2.h"
-#include "InfoHooks.h"
-#include "desktop/DesktopHooks.h"
+#include "HelpFile.h"
 #include "frmAbout.h"
 #include "frmBrowser.h"
 #include "frmSplash.h"
@@ -43,29 +42,29 @@ void installInfo(Dekora2* main)
     on("mnuHelpDownloadLatestVersion", [] { info::showBrowserTab(1); });
     on("mnuHelpPictureLibrary", [] { info::showBrowserTab(2); });
     transitional::commands().add(QStringLiteral("About"), [] { info::ShowAboutBox(); });
-    desktop::showAboutBoxHook = [] { info::ShowAboutBox(); };
 
-    info::showStartupSplash = [] {
+    CommandTable& commands = transitional::commands();
+    commands.add(command::ShowStartupSplash, [] {
         info::frmSplash* splash = info::frmSplash::instance();
         splash->cmdClose->setVisible(false);
         splash->show();
-    };
-    info::focusStartupSplash = [] {
+    });
+    commands.add(command::FocusStartupSplash, [] {
         if (!info::frmSplash::isLoaded())
             return;
         info::frmSplash* splash = info::frmSplash::instance();
         splash->raise();
         splash->activateWindow();
-    };
-    info::endStartupSplash = [] {
+    });
+    commands.add(command::EndStartupSplash, [] {
         // Hidden, not unloaded: its own timer unloads it 10 seconds after its load.
         if (!info::frmSplash::isLoaded())
             return;
         info::frmSplash* splash = info::frmSplash::instance();
         splash->hide();
         splash->cmdClose->setVisible(true);
-    };
-    info::showStartupTips = [] { info::ShowTipsAtStartup(); };
+    });
+    commands.add(command::ShowStartupTips, [] { info::ShowTipsAtStartup(); });
 }
 
 } // namespace vv

@@ -6,8 +6,8 @@ namespace vv {
 class Dekora2;
 
 // Connects Help > "&Redisplay Splash Screen", "&Tip of the Day", "&About", the help item and the
-// three web items, the toolbar's "About" key and the tray menu's About, and fills the start-up's
-// hooks (InfoHooks.h). Call once, after the main window exists and before its start-up runs.
+// three web items and the toolbar's "About" key, and registers the start-up's splash and tips
+// commands. Call once, after the main window exists and before its start-up runs.
 void installInfo(Dekora2* main);
 
 // Help > "Vistrel-View &Help": the help file, through the desktop's opener. False when the file is

@@ -5,7 +5,6 @@
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "Desktop.h"
-#include "DesktopHooks.h"
 #include "DesktopWallpaper.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
@@ -46,12 +45,6 @@ struct ProgramTest : ::testing::Test {
         vv::installBrowsingViewers(vv::Dekora2::instance());
         vv::installViewers(vv::Dekora2::instance());
         vv::installWallpaperCommands();
-        vv::desktop::setWallpaperHook = [](int style) {
-            return style == 2 ? vv::SetWallpaperStretched(vv::WallpaperReport::StatusBar)
-                              : vv::SetWallpaperCentered(vv::WallpaperReport::StatusBar);
-        };
-        vv::desktop::loadStandardListHook = [] { vv::mnuFileLoad_Click(); };
-        vv::desktop::saveSettingsAndListHook = [] { vv::SaveSettingsAndList(); };
     }
 
     vv::Dekora2* main() const { return vv::Dekora2::instance(); }

@@ -80,11 +80,13 @@ struct LifecycleTest : vvtest::ProgramTest {
     // The tray icon's removal, which every way out begins with.
     void recordTrayIconRemoval()
     {
-        auto remove = desktop::removeTrayIcon;
-        desktop::removeTrayIcon = [this, remove] {
+        CommandTable& commands = transitional::commands();
+        const CommandTable::Handler remove = commands.handler(command::RemoveTrayIcon);
+        ASSERT_TRUE(remove);
+        commands.add(command::RemoveTrayIcon, [this, remove](int argument) {
             log.add(QStringLiteral("tray icon removed"));
-            remove();
-        };
+            remove(argument);
+        });
     }
     void recordUnload(QObject* window, const QString& name)
     {

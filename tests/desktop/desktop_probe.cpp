@@ -3,7 +3,7 @@
 #include "Decode.h"
 #include "Dekora2.h"
 #include "Desktop.h"
-#include "DesktopHooks.h"
+#include "Transitional.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -20,16 +20,16 @@ int main(int argc, char** argv)
 
     vv::Dekora2* main = vv::Dekora2::instance();
     vv::installDesktop(main);
-    vv::desktop::callShowTrayWindow();    // start-up: the tray window adds the icon
+    vv::transitional::commands().run(vv::command::ShowTrayWindow);    // start-up: the tray window adds the icon
     const QStringList args = QCoreApplication::arguments();
     if (!main->Form_Load(args.size() > 1 ? args.at(1) : QString()))
         return 0;
-    vv::desktop::callHideTrayWindow();    // after the splash: the icon stays
+    vv::transitional::commands().run(vv::command::HideTrayWindow);    // after the splash: the icon stays
     if (vv::exitRequested()) {
-        vv::desktop::callRemoveTrayIcon();
+        vv::transitional::commands().run(vv::command::RemoveTrayIcon);
         return 0;
     }
     const int rc = app.exec();
-    vv::desktop::callRemoveTrayIcon();    // every way out removes the icon
+    vv::transitional::commands().run(vv::command::RemoveTrayIcon);    // every way out removes the icon
     return rc;
 }

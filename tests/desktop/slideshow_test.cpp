@@ -145,10 +145,9 @@ TEST_F(SlideShowTest, WallpaperTargetsTakeThePictureAtStartAndAtEveryStep)
 {
     fillDisplay(2);
     QList<std::pair<int, QString>> calls;
-    desktop::setWallpaperHook = [&](int style) {
+    test::ScopedCommand wallpaper(transitional::commands(), command::SetSlideShowWallpaper, [&](int style) {
         calls.append({style, transitional::state().CurrentFile});
-        return true;
-    };
+    });
     click("mnuSlideShowRunSlideShow");
     EXPECT_TRUE(calls.isEmpty()); // main viewer only
     click("mnuSlideShowRunSlideShow");
@@ -161,21 +160,19 @@ TEST_F(SlideShowTest, WallpaperTargetsTakeThePictureAtStartAndAtEveryStep)
     show()->tmrSlideShow_Timer();
     ASSERT_EQ(calls.size(), 2);   // the picture the step has just shown
     EXPECT_EQ(calls[1], std::make_pair(2, w->LstRight->text(1)));
-    desktop::setWallpaperHook = nullptr;
 }
 
 TEST_F(SlideShowTest, ASingleEntryListKeepsItsPictureButTheTargetsTakeItAgain)
 {
     fillDisplay(1);
     int wallpapers = 0;
-    desktop::setWallpaperHook = [&](int) { return ++wallpapers, true; };
+    test::ScopedCommand wallpaper(transitional::commands(), command::SetSlideShowWallpaper, [&] { ++wallpapers; });
     click("mnuSlideshowDesktopCentered");
     click("mnuSlideShowRunSlideShow");
     show()->tmrSlideShow_Timer();
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 0);
     EXPECT_EQ(wallpapers, 3);
-    desktop::setWallpaperHook = nullptr;
 }
 
 TEST_F(SlideShowTest, IntervalPromptAnswers)
@@ -255,13 +252,13 @@ TEST_F(SlideShowTest, ClearingTheListStopsARunningShowAndLeavesAStoppedOneStoppe
     click("mnuSlideShowRunSlideShow");
     ASSERT_TRUE(timer()->isActive());
     // ClearDisplayList's request.
-    desktop::callStopSlideShow();
+    transitional::commands().run(command::StopSlideShow);
     EXPECT_FALSE(checked("mnuSlideShowRunSlideShow"));
     EXPECT_EQ(caption("mnuSlideShowRunSlideShow"), QStringLiteral("S&tart Slide Show"));
     EXPECT_FALSE(timer()->isActive());
     EXPECT_FALSE(transitional::state().StopSlideShowRequest);
 
-    desktop::callStopSlideShow();
+    transitional::commands().run(command::StopSlideShow);
     EXPECT_FALSE(checked("mnuSlideShowRunSlideShow"));
     EXPECT_FALSE(timer()->isActive());
     click("mnuSlideShowRunSlideShow"); // the next click starts it again

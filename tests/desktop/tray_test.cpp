@@ -1,6 +1,7 @@
 // The tray window's menus, their states and their commands, on a platform without a tray.
 #include "DesktopFixture.h"
 #include "Transitional.h"
+#include "ScopedCommand.h"
 #include "PictureDisplay.h"
 #include "frmSlideShowFullScreen.h"
 #include "frmSystemTray.h"
@@ -100,7 +101,7 @@ TEST_F(TrayTest, RightMenuCommandsSetTheMainWindowsState)
     EXPECT_TRUE(w->isMinimized());
     // No tray here: the window is not hidden, or nothing could bring it back.
     EXPECT_FALSE(frmSystemTray::iconShown());
-    EXPECT_FALSE(desktop::callTrayIconShown());
+    EXPECT_FALSE(transitional::state().trayIconShown && QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_FALSE(w->hideWhenMinimised());
     EXPECT_TRUE(w->isVisible());
     tray()->mnuRestore->trigger();
@@ -181,46 +182,36 @@ TEST_F(TrayTest, LeftMenuCommandsDriveTheListAndTheShow)
 
 TEST_F(TrayTest, ListAndAboutItemsRunTheirCommandsEvenWhileTheMainMenuGreysThem)
 {
-    // Unset hooks: the main window's own items run.
-    int load = 0, save = 0, about = 0;
-    QObject::connect(item("mnuFileLoad"), &QAction::triggered, [&] { ++load; });
-    QObject::connect(item("mnuFileSave"), &QAction::triggered, [&] { ++save; });
-    QObject::connect(item("mnuHelpAbout"), &QAction::triggered, [&] { ++about; });
+    // The main menu's commands, as the catalogue and the information windows register them.
+    QStringList ran;
+    CommandTable& commands = transitional::commands();
+    test::ScopedCommand load(commands, QStringLiteral("mnuFileLoad"), [&] { ran << "load"; });
+    test::ScopedCommand save(commands, QStringLiteral("mnuFileSave"), [&] { ran << "save"; });
+    test::ScopedCommand about(commands, QStringLiteral("mnuHelpAbout"), [&] { ran << "about"; });
     ASSERT_FALSE(item("mnuFileSave")->isEnabled()); // greyed with an empty list
     tray()->updateLeftMenu();
     tray()->mnuLoadList->trigger();
     tray()->mnuSaveList->trigger();
     tray()->mnuAbout->trigger();
-    EXPECT_EQ(load, 1);
-    EXPECT_EQ(save, 1);
-    EXPECT_EQ(about, 1);
-
-    // Set hooks take their place.
-    QStringList ran;
-    desktop::loadStandardListHook = [&] { ran << "load"; };
-    desktop::saveSettingsAndListHook = [&] { ran << "save"; };
-    desktop::showAboutBoxHook = [&] { ran << "about"; };
-    tray()->mnuLoadList->trigger();
-    tray()->mnuSaveList->trigger();
-    tray()->mnuAbout->trigger();
     EXPECT_EQ(ran, (QStringList{"load", "save", "about"}));
-    EXPECT_EQ(load, 1);
-    desktop::loadStandardListHook = nullptr;
-    desktop::saveSettingsAndListHook = nullptr;
-    desktop::showAboutBoxHook = nullptr;
+
+    // The main menu's own item runs the very same command.
+    item("mnuFileLoad")->trigger();
+    EXPECT_EQ(ran.size(), 4);
+    EXPECT_EQ(ran.last(), QStringLiteral("load"));
 }
 
 TEST_F(TrayTest, TheIconCarriesTheTipAndTheProgramsIcon)
 {
-    desktop::callShowTrayWindow();
+    transitional::commands().run(command::ShowTrayWindow);
     ASSERT_TRUE(tray()->trayIcon);
     EXPECT_EQ(tray()->trayIcon->toolTip(), QStringLiteral("Morvane-Software Vistrel-View 2001"));
     EXPECT_FALSE(tray()->trayIcon->icon().isNull());
-    desktop::callHideTrayWindow();
+    transitional::commands().run(command::HideTrayWindow);
     EXPECT_FALSE(tray()->isVisible());
     EXPECT_TRUE(frmSystemTray::isLoaded()); // the icon stays after the window hides
 
-    desktop::callRemoveTrayIcon();
+    transitional::commands().run(command::RemoveTrayIcon);
     EXPECT_FALSE(frmSystemTray::isLoaded());
-    desktop::callRemoveTrayIcon(); // a second removal does nothing
+    transitional::commands().run(command::RemoveTrayIcon); // a second removal does nothing
 }

@@ -1,7 +1,7 @@
 // The about box: its caption and labels, its two links through the desktop's opener, Enter and Esc,
 // and the three ways it is opened.
 #include "Dekora2.h"
-#include "desktop/DesktopHooks.h"
+#include "Transitional.h"
 #include "Info.h"
 #include "platform/ModalRunner.h"
 #include "Site.h"
@@ -115,8 +115,7 @@ TEST_F(AboutTest, HelpAboutTheToolbarKeyAndTheTrayOpenItModally)
     };
     main->menus.action(QStringLiteral("mnuHelpAbout"))->trigger();
     main->Toolbar1_ButtonClick(QStringLiteral("About"));
-    ASSERT_TRUE(desktop::showAboutBoxHook);
-    desktop::showAboutBoxHook();
+    ASSERT_TRUE(transitional::commands().run(QStringLiteral("mnuHelpAbout"))); // the tray's About
     EXPECT_EQ(shown, 3);
     EXPECT_FALSE(frmAbout::isLoaded());
 }

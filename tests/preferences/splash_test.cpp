@@ -2,7 +2,7 @@
 // showing from the Help menu, and the start-up's wait for the minimum time.
 #include "Dekora2.h"
 #include "Info.h"
-#include "InfoHooks.h"
+#include "Transitional.h"
 #include "frmSplash.h"
 #include "platform/Clock.h"
 
@@ -73,12 +73,12 @@ TEST_F(SplashTest, RedisplayedWithinItsFirst10SecondsTheSameWindowStays)
 {
     Dekora2* main = Dekora2::instance();
     installInfo(main);
-    info::callShowStartupSplash();
+    transitional::commands().run(command::ShowStartupSplash);
     frmSplash* splash = frmSplash::instance();
     EXPECT_TRUE(splash->isVisible());
     EXPECT_FALSE(splash->cmdClose->isVisible()); // hidden while start-up runs
     now += 5000;
-    info::callEndStartupSplash();
+    transitional::commands().run(command::EndStartupSplash);
     EXPECT_TRUE(frmSplash::isLoaded()); // hidden, not unloaded
     EXPECT_FALSE(splash->isVisible());
 

@@ -1,4 +1,5 @@
 // Vistrel-View: start-up.
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "Dekora2.h"
 #include "Decode.h"
@@ -30,8 +31,12 @@ int main(int argc, char** argv)
     vv::installStatistics(vv::Dekora2::instance());
     // The options dialog's summary button.
     vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
-    vv::installBrowsingViewers(vv::Dekora2::instance());
-    vv::installViewers(vv::Dekora2::instance());
+    // The viewers live to the end of main(), after the event loop.
+    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    vv::BrowsingViewers browsingViewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(),
+                                        catalogue.engineWindow(), catalogue.display());
+    vv::Viewers viewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
+                        catalogue.display());
     vv::installWallpaperCommands();
 
     const QStringList args = QCoreApplication::arguments();

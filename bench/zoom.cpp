@@ -19,6 +19,7 @@
 #include "PumpEvents.h"
 #include "TimedFit.h"
 #include "BrowsingViewers.h"
+#include "Catalogue.h"
 #include "Dekora2.h"
 #include "Decode.h"
 #include "EngineWindow.h"
@@ -26,6 +27,7 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Prefetch.h"
+#include "Transitional.h"
 #include "frmZoomView.h"
 
 #include <QAction>
@@ -61,12 +63,13 @@ using vv::bench::pumpFor;
 class FirstPaint : public QObject {
 public:
     std::function<void()> painted;
+    vv::BrowsingViewers* viewers = nullptr;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::Paint || !painted || !vv::frmZoomView::isLoaded()
-            || o != vv::frmZoomView::instance()->ZoomImage)
+        if (e->type() != QEvent::Paint || !painted || !viewers->zoomView.isLoaded()
+            || o != viewers->zoomView.get()->ZoomImage)
             return false;
         o->event(e); // QObject::event is public: the widget paints here
         const std::function<void()> done = std::exchange(painted, {});
@@ -103,8 +106,8 @@ Opening openViewer(vv::Dekora2* w, FirstPaint& filter)
         paintedOnce = true;
         // Closed from the event loop once the whole picture is there.
         auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [&o, &t, poll] {
-            vv::ImageEngine* g = vv::frmZoomView::instance()->ZoomImage;
+        QObject::connect(poll, &QTimer::timeout, [&o, &t, poll, &filter] {
+            vv::ImageEngine* g = filter.viewers->zoomView.get()->ZoomImage;
 #ifndef VV_BENCH_BASE // built against a tree whose viewer always takes the whole at once
             if (g->isPartial())
                 return;
@@ -113,13 +116,16 @@ Opening openViewer(vv::Dekora2* w, FirstPaint& filter)
             o.wholeMs = double(t.nsecsElapsed()) / 1e6;
             poll->stop();
             poll->deleteLater();
-            vv::frmZoomView::unload();
+            filter.viewers->zoomView.get()->unload();
         });
         poll->start(1);
     };
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { vv::frmZoomView::unload(); });
+    QObject::connect(&watchdog, &QTimer::timeout, [&filter] {
+        if (vv::frmZoomView* v = filter.viewers->zoomView.ifLoaded())
+            v->unload();
+    });
     watchdog.start(20000);
     cpu0 = threadCpuMs();
     t.start();
@@ -188,7 +194,9 @@ int main(int argc, char** argv)
 
     vv::Dekora2* w = vv::Dekora2::instance();
     vv::checkjpg::instance();
-    vv::installBrowsingViewers(w);
+    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    vv::BrowsingViewers viewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
+                                catalogue.display());
     w->show();
     w->Picture1->resize(paneW, paneH);
     pumpFor(100);
@@ -210,6 +218,7 @@ int main(int argc, char** argv)
     }
 
     FirstPaint filter;
+    filter.viewers = &viewers;
     app.installEventFilter(&filter);
 
     if (mode == QLatin1String("open")) {

@@ -5,7 +5,9 @@
 //   vv-zoom-memory ZOOM FILE [--size W H]      ZOOM in per cent: 25, 100, 500, ...
 #include "PeakMemory.h"
 #include "Decode.h"
+#include "EngineWindow.h"
 #include "ImageEngine.h"
+#include "Transitional.h"
 #include "ZoomSteps.h"
 #include "frmZoomView.h"
 #include "platform/Dialogs.h"
@@ -52,7 +54,10 @@ int main(int argc, char** argv)
     vv::clearDecodeCache();
     const long afterDecode = vv::bench::peakKilobytes();
 
-    vv::frmZoomView* v = vv::frmZoomView::instance();
+    // The viewer alone, without the main window: the engine window gives the picture's facts.
+    vv::frmZoomView viewer(vv::transitional::state(), *vv::checkjpg::instance());
+    viewer.Form_Load();
+    vv::frmZoomView* v = &viewer;
     v->ZoomImage->setPicture(decoded.image);
     v->resize(width, height);
     v->show();

@@ -2,10 +2,9 @@
 
 #include "Backgrounds.h"
 #include "Dekora2.h"
-#include "EngineWindow.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "badges.h"
+#include "Viewers.h"
 #include "platform/ModalRunner.h"
 
 #include <QGridLayout>
@@ -22,9 +21,6 @@
 namespace vv {
 
 namespace {
-frmAdjustColorBalance* g_balance = nullptr;
-frmAdjustContrastandBrightness* g_bright = nullptr;
-
 const QColor kLightYellow(0xFF, 0xFF, 0x80); // &H0080FFFF&
 
 QLabel* previewBox(QWidget* parent)
@@ -51,14 +47,17 @@ QString number(int v)
 
 // ---------------------------------------------------------------- shared
 
-AdjustDialog::AdjustDialog(const QString& caption, const QString& band, const QString& frameCaption, bool fixedSize)
+AdjustDialog::AdjustDialog(Dekora2& main, PictureDisplay& display, const QString& caption, const QString& band,
+                           const QString& frameCaption, bool fixedSize)
     : QDialog(nullptr, fixedSize ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                  : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , adjuster_(viewEngine())
+    , main_(main)
+    , display_(display)
+    , adjuster_(display.viewEngine())
 {
     setWindowTitle(caption);
     setModal(true);
-    setWindowIcon(Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : appIcon());
+    setWindowIcon(main.windowIcon());
 
     auto* layout = new QVBoxLayout(this);
     TitleBand = new QLabel(band, this);
@@ -155,7 +154,7 @@ void AdjustDialog::showModal()
 void AdjustDialog::Form_Activate()
 {
     // Both previews show what the main window shows now; the sliders keep their places.
-    const QImage shown = Dekora2::instance()->Picture1->image1Picture();
+    const QImage shown = main_.Picture1->image1Picture();
     setPreview(imgOriginal, shown);
     setPreview(imgModified, shown);
     adjuster_.begin();
@@ -166,12 +165,12 @@ void AdjustDialog::showModified()
     setPreview(imgModified, adjuster_.picture());
     // Another entry was shown under the dialog: "Original" is that entry now.
     if (adjuster_.rebased())
-        setPreview(imgOriginal, Dekora2::instance()->Picture1->image1Picture());
+        setPreview(imgOriginal, main_.Picture1->image1Picture());
 }
 
 void AdjustDialog::Command2_Click()
 {
-    RefreshPictureFromEngine();
+    display_.RefreshPictureFromEngine();
     hide(); // stays loaded: the next opening shows the same slider places
     QDialog::accept();
 }
@@ -182,8 +181,7 @@ void AdjustDialog::reject()
     // unloaded, so the next opening starts with every slider at 0.
     adjuster_.restore();
     QDialog::reject();
-    unloadInstance();
-    deleteLater();
+    emit unloaded();
 }
 
 void AdjustDialog::paintEvent(QPaintEvent*)
@@ -195,32 +193,8 @@ void AdjustDialog::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- colour balance
 
-frmAdjustColorBalance* frmAdjustColorBalance::instance()
-{
-    if (!g_balance)
-        g_balance = new frmAdjustColorBalance();
-    return g_balance;
-}
-
-bool frmAdjustColorBalance::isLoaded()
-{
-    return g_balance != nullptr;
-}
-
-void frmAdjustColorBalance::unload()
-{
-    delete g_balance;
-    g_balance = nullptr;
-}
-
-void frmAdjustColorBalance::unloadInstance()
-{
-    if (g_balance == this)
-        g_balance = nullptr;
-}
-
-frmAdjustColorBalance::frmAdjustColorBalance()
-    : AdjustDialog(QStringLiteral("Image Color Balance Adjustment"), QStringLiteral("Color Balance"),
+frmAdjustColorBalance::frmAdjustColorBalance(Dekora2& main, PictureDisplay& display)
+    : AdjustDialog(main, display, QStringLiteral("Image Color Balance Adjustment"), QStringLiteral("Color Balance"),
                    QStringLiteral("Image Color Adjustment"), true)
 {
     HScroll3[0] = addRow(QStringLiteral("&Red"), qRgb(0xC0, 0, 0), &lblRedBalance);
@@ -258,32 +232,8 @@ void frmAdjustColorBalance::Command1_Click()
 
 // ---------------------------------------------------------------- brightness and contrast
 
-frmAdjustContrastandBrightness* frmAdjustContrastandBrightness::instance()
-{
-    if (!g_bright)
-        g_bright = new frmAdjustContrastandBrightness();
-    return g_bright;
-}
-
-bool frmAdjustContrastandBrightness::isLoaded()
-{
-    return g_bright != nullptr;
-}
-
-void frmAdjustContrastandBrightness::unload()
-{
-    delete g_bright;
-    g_bright = nullptr;
-}
-
-void frmAdjustContrastandBrightness::unloadInstance()
-{
-    if (g_bright == this)
-        g_bright = nullptr;
-}
-
-frmAdjustContrastandBrightness::frmAdjustContrastandBrightness()
-    : AdjustDialog(QStringLiteral("Image Brightness and Contrast Adjustment"), QStringLiteral("Brightness and Contrast"),
+frmAdjustContrastandBrightness::frmAdjustContrastandBrightness(Dekora2& main, PictureDisplay& display)
+    : AdjustDialog(main, display, QStringLiteral("Image Brightness and Contrast Adjustment"), QStringLiteral("Brightness and Contrast"),
                    QStringLiteral("Image Adjustments"), false)
 {
     HScroll1 = addRow(QStringLiteral("Brightness"), 0, &lblBrightness);
@@ -332,14 +282,14 @@ void frmAdjustContrastandBrightness::Command1_Click()
 
 // ---------------------------------------------------------------- openers
 
-void mnuEditImageColorBalances_Click()
+void Viewers::mnuEditImageColorBalances_Click()
 {
-    frmAdjustColorBalance::instance()->showModal();
+    colorBalance->showModal();
 }
 
-void mnuEditImageContrast_Click()
+void Viewers::mnuEditImageContrast_Click()
 {
-    frmAdjustContrastandBrightness::instance()->showModal();
+    contrastAndBrightness->showModal();
 }
 
 } // namespace vv

@@ -1,7 +1,8 @@
 #pragma once
 // frmAdjustColorBalance and frmAdjustContrastandBrightness: sliders that adjust the shown picture,
 // previewed beside the picture as it was. OK shows the result in the main window; the close box
-// (or Esc) puts back what the engine held when the dialog opened and unloads the dialog.
+// (or Esc) puts back what the engine held when the dialog opened and unloads the dialog. The
+// viewers' owner makes each on first use.
 #include "ColourAdjust.h"
 
 #include <QDialog>
@@ -12,6 +13,9 @@ class QPushButton;
 class QSlider;
 
 namespace vv {
+
+class Dekora2;
+class PictureDisplay;
 
 // What both dialogs share: the title band, the two previews, the slider rows and the buttons.
 class AdjustDialog : public QDialog {
@@ -35,16 +39,21 @@ public:
 
     static constexpr int kPreviewSide = 140;
 
+signals:
+    // The close box unloaded the dialog: its owner forgets it and deletes it.
+    void unloaded();
+
 protected:
-    AdjustDialog(const QString& caption, const QString& band, const QString& frameCaption, bool fixedSize);
+    AdjustDialog(Dekora2& main, PictureDisplay& display, const QString& caption, const QString& band,
+                 const QString& frameCaption, bool fixedSize);
     // One slider row of the lower frame: caption, slider (-100..100), value label "0".
     QSlider* addRow(const QString& caption, QRgb colour, QLabel** value);
     // Shows the engine's picture as the modified preview.
     void showModified();
     void paintEvent(QPaintEvent*) override;
-    // Forgets the one instance (the dialog is being unloaded).
-    virtual void unloadInstance() = 0;
 
+    Dekora2& main_;
+    PictureDisplay& display_;
     ColourAdjuster adjuster_;
 
 private:
@@ -54,9 +63,7 @@ private:
 class frmAdjustColorBalance : public AdjustDialog {
     Q_OBJECT
 public:
-    static frmAdjustColorBalance* instance();
-    static bool isLoaded();
-    static void unload();
+    frmAdjustColorBalance(Dekora2& main, PictureDisplay& display);
 
     QSlider* HScroll3[3] = {};          // red, green, blue
     QLabel* lblRedBalance = nullptr;
@@ -66,18 +73,12 @@ public:
     void HScroll3_Scroll(int index);
     void HScroll3_Change(int index);
     void Command1_Click() override;
-
-private:
-    frmAdjustColorBalance();
-    void unloadInstance() override;
 };
 
 class frmAdjustContrastandBrightness : public AdjustDialog {
     Q_OBJECT
 public:
-    static frmAdjustContrastandBrightness* instance();
-    static bool isLoaded();
-    static void unload();
+    frmAdjustContrastandBrightness(Dekora2& main, PictureDisplay& display);
 
     QSlider* HScroll1 = nullptr;        // brightness
     QSlider* HScroll2 = nullptr;        // contrast
@@ -91,12 +92,7 @@ public:
     void Command1_Click() override;
 
 private:
-    frmAdjustContrastandBrightness();
     void apply();
-    void unloadInstance() override;
 };
-
-void mnuEditImageColorBalances_Click();
-void mnuEditImageContrast_Click();
 
 } // namespace vv

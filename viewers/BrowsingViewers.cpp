@@ -1,52 +1,78 @@
 #include "BrowsingViewers.h"
 
+#include "AppState.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
+#include "OwnedWindow.h"
 #include "PictureDisplay.h"
-#include "PictureLists.h"
-#include "Transitional.h"
 #include "Startup.h"
-#include "frmThumbNail.h"
-#include "frmZoomView.h"
 
 namespace vv {
 
-void installBrowsingViewers(Dekora2* main)
+BrowsingViewers::BrowsingViewers(AppState& state, CommandTable& commands, Dekora2& main, checkjpg& engineWindow,
+                                 PictureDisplay& display)
+    : state_(state), commands_(commands), main_(main), engineWindow_(engineWindow), display_(display)
 {
-    // Once per main window: a second call would connect every item twice.
-    if (main->property("vvBrowsingViewersInstalled").toBool())
-        return;
-    main->setProperty("vvBrowsingViewersInstalled", true);
-    transitional::commands().add(QStringLiteral("mnuPictureViewer"), [main] { mnuPictureViewer_Click(main); });
-    transitional::commands().add(QStringLiteral("mnuPictureThumbNailViewer"), [main] { mnuPictureThumbNailViewer_Click(main); });
-    transitional::commands().add(QStringLiteral("zoom"), [main] { mnuPictureViewer_Click(main); });
+    zoomView.setFactory([this] {
+        auto* w = new frmZoomView(state_, engineWindow_);
+        unloadsThroughSlot(w, zoomView);
+        w->Form_Load();
+        return w;
+    });
+    thumbNail.setFactory([this] {
+        auto* w = new frmThumbNail(engineWindow_);
+        unloadsThroughSlot(w, thumbNail);
+        w->Form_Load();
+        return w;
+    });
+
+    auto on = [this](const QString& name, void (BrowsingViewers::*handler)()) {
+        commands_.add(name, [this, handler] { (this->*handler)(); });
+        commandNames_ << name;
+    };
+    on(QStringLiteral("mnuPictureViewer"), &BrowsingViewers::mnuPictureViewer_Click);
+    on(QStringLiteral("mnuPictureThumbNailViewer"), &BrowsingViewers::mnuPictureThumbNailViewer_Click);
+    on(QStringLiteral("zoom"), &BrowsingViewers::mnuPictureViewer_Click);
 }
 
-void mnuPictureViewer_Click(Dekora2* main)
+BrowsingViewers::~BrowsingViewers()
 {
-    if (transitional::state().displayList.count() < 1)
+    for (const QString& name : commandNames_)
+        commands_.remove(name);
+    // A page still filling decodes on workers that post to its window: they end here, before the
+    // slots delete the windows (and without touching the main window or the engines, which the
+    // exit may have unloaded already).
+    if (frmThumbNail* viewer = thumbNail.ifLoaded())
+        viewer->page.stop();
+}
+
+void BrowsingViewers::mnuPictureViewer_Click()
+{
+    if (state_.displayList.count() < 1)
         return;
-    frmZoomView* viewer = frmZoomView::instance();
-    viewer->takePictureOf(*viewEngine());
+    frmZoomView* viewer = zoomView.get();
+    viewer->takePictureOf(*display_.viewEngine());
     viewer->showModal();
     if (exitRequested() || !Dekora2::isLoaded())
         return; // the program ended while the viewer was up
     // The shown entry is drawn again from the picture the view holds, edits and all: a reload
     // from the file would throw unsaved edits away.
-    DrawPicture(transitional::state().CurrentFile, 1, GetZoomFactor());
+    display_.DrawPicture(state_.CurrentFile, 1, display_.GetZoomFactor());
 }
 
-void mnuPictureThumbNailViewer_Click(Dekora2* main)
+void BrowsingViewers::mnuPictureThumbNailViewer_Click()
 {
-    if (transitional::state().displayList.count() < 1)
+    if (state_.displayList.count() < 1)
         return;
     QStringList entries;
-    for (int i = 0; i < main->LstRight->count(); ++i)
-        entries << main->LstRight->text(i);
-    frmThumbNail* viewer = frmThumbNail::instance();
+    for (int i = 0; i < main_.LstRight->count(); ++i)
+        entries << main_.LstRight->text(i);
+    frmThumbNail* viewer = thumbNail.get();
     // Selecting the entry draws it in the main window (the display list's selection rule).
-    viewer->setDisplayList(entries, main->LstRight->listIndex(), [main](int row) {
+    Dekora2* main = &main_;
+    viewer->setDisplayList(entries, main_.LstRight->listIndex(), [main](int row) {
         if (row < main->LstRight->count())
             main->LstRight->setListIndex(row);
     });

@@ -1,17 +1,44 @@
 #pragma once
-// Wiring of the zoom viewer and the thumbnail viewer into the main window.
-#include <QImage>
+// The browsing viewers: the zoom viewer and the thumbnail viewer over the display list. Built by
+// the program's owner with what they act on; View > "Display &In Full Screen Viewer" (Ctrl+I), its
+// toolbar key ("zoom") and View > "Display Thu&mbnail Viewer" (Ctrl+M) run their openers by name.
+#include "frmThumbNail.h"
+#include "frmZoomView.h"
+#include "platform/WindowSlot.h"
+
+#include <QStringList>
 
 namespace vv {
 
+class AppState;
+class CommandTable;
 class Dekora2;
+class PictureDisplay;
+class checkjpg;
 
-// Connects View > "Display &In Full Screen Viewer" (Ctrl+I), its toolbar button ("zoom") and
-// View > "Display Thu&mbnail Viewer" (Ctrl+M). Call once, after the main window exists.
-void installBrowsingViewers(Dekora2* main);
+class BrowsingViewers {
+public:
+    BrowsingViewers(AppState& state, CommandTable& commands, Dekora2& main, checkjpg& engineWindow,
+                    PictureDisplay& display);
+    // The thumbnail page's workers stop before the windows go.
+    ~BrowsingViewers();
+    BrowsingViewers(const BrowsingViewers&) = delete;
+    BrowsingViewers& operator=(const BrowsingViewers&) = delete;
 
-// The openers: nothing happens while the display list is empty.
-void mnuPictureViewer_Click(Dekora2* main);
-void mnuPictureThumbNailViewer_Click(Dekora2* main);
+    // The openers: nothing happens while the display list is empty.
+    void mnuPictureViewer_Click();
+    void mnuPictureThumbNailViewer_Click();
+
+    platform::WindowSlot<frmZoomView> zoomView;
+    platform::WindowSlot<frmThumbNail> thumbNail;
+
+private:
+    AppState& state_;
+    CommandTable& commands_;
+    Dekora2& main_;
+    checkjpg& engineWindow_;
+    PictureDisplay& display_;
+    QStringList commandNames_; // what this object registered, taken out again when it goes
+};
 
 } // namespace vv

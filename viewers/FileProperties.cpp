@@ -1,10 +1,10 @@
 #include "FileProperties.h"
 
+#include "AppState.h"
 #include "EngineWindow.h"
 #include "Formatting.h"
 #include "ImageEngine.h"
 #include "Paths.h"
-#include "Transitional.h"
 #include "platform/InputBox.h"
 #include "platform/Yield.h"
 
@@ -76,7 +76,8 @@ ThumbnailCacheEntry thumbnailCacheEntry(const QString& picturePath, const QStrin
     return {stem + QStringLiteral(".KXT"), stem + QStringLiteral(".THB")};
 }
 
-FilePropertyTexts readFileProperties(const QString& path, ImageEngine* engine, const QString& programFolder)
+FilePropertyTexts readFileProperties(const QString& path, ImageEngine* engine, const QString& programFolder,
+                                     AppState& state)
 {
     FilePropertyTexts t;
     engine->setFileName(QString());
@@ -91,7 +92,6 @@ FilePropertyTexts readFileProperties(const QString& path, ImageEngine* engine, c
         const QFileInfo fi(path);
         t.values[1] = fileSizeText(fi.size());
         const PictureInfo info = GetImageInfo(engine);
-        AppState& state = transitional::state();
         state.ImageWidth = info.width;
         state.ImageHeight = info.height;
         state.ColorDepth = info.colorDepth;

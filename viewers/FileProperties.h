@@ -8,6 +8,7 @@
 
 namespace vv {
 
+class AppState;
 class ImageEngine;
 
 struct FilePropertyTexts {
@@ -27,8 +28,10 @@ struct ThumbnailCacheEntry {
 ThumbnailCacheEntry thumbnailCacheEntry(const QString& picturePath, const QString& programFolder);
 
 // The texts for path P: measured through `engine` (which is emptied first and holds P's file
-// afterwards when it exists), else from the cache; "UnAvailable" for whatever stays unknown.
-FilePropertyTexts readFileProperties(const QString& path, ImageEngine* engine, const QString& programFolder);
+// afterwards when it exists; what it measures becomes the state's ImageWidth, ImageHeight and
+// ColorDepth), else from the cache; "UnAvailable" for whatever stays unknown.
+FilePropertyTexts readFileProperties(const QString& path, ImageEngine* engine, const QString& programFolder,
+                                     AppState& state);
 
 // "16.7 Million (24-bit)", "65,536 (16-bit)", else 2 to the power of the depth; "Unknown" for 0.
 QString colourCountText(int depth);

@@ -1,7 +1,6 @@
-#include "FlipRotate.h"
+#include "Viewers.h"
 
 #include "Dekora2.h"
-#include "EngineWindow.h"
 #include "ImageEngine.h"
 #include "PictureDisplay.h"
 #include "platform/Dialogs.h"
@@ -9,22 +8,6 @@
 namespace vv {
 
 namespace {
-
-// Turns the view's picture by `turns` quarter turns in one direction, then shows it. A turn the
-// engine refuses (nothing is held) is said, and the main window stays as it was.
-void rotate(int direction, int turns)
-{
-    ImageEngine* engine = viewEngine();
-    for (int i = 0; i < turns; ++i) {
-        if (!engine->Rotate(direction)) {
-            platform::messageBox(Dekora2::instance(), {QStringLiteral("This type of file cannot be rotated!"),
-                                                       QMessageBox::Warning, QMessageBox::Ok,
-                                                       QStringLiteral("Error while trying to rotate image")});
-            return;
-        }
-    }
-    RefreshPictureFromEngine();
-}
 
 // Metafiles and icons are not bitmaps: their surface does not take the picture's size.
 bool isBitmap(const QByteArray& format)
@@ -34,7 +17,22 @@ bool isBitmap(const QByteArray& format)
 
 } // namespace
 
-bool FlipPicture(ImageEngine* engine, bool horizontal)
+// Turns the view's picture by `turns` quarter turns in one direction, then shows it. A turn the
+// engine refuses (nothing is held) is said, and the main window stays as it was.
+void Viewers::rotate(int direction, int turns)
+{
+    ImageEngine* engine = display_.viewEngine();
+    for (int i = 0; i < turns; ++i) {
+        if (!engine->Rotate(direction)) {
+            platform::messageBox(&main_, {QStringLiteral("This type of file cannot be rotated!"), QMessageBox::Warning,
+                                          QMessageBox::Ok, QStringLiteral("Error while trying to rotate image")});
+            return;
+        }
+    }
+    display_.RefreshPictureFromEngine();
+}
+
+bool Viewers::FlipPicture(ImageEngine* engine, bool horizontal)
 {
     if (engine->isEmpty())
         return false;
@@ -48,36 +46,36 @@ bool FlipPicture(ImageEngine* engine, bool horizontal)
     const double w = engine->ScaleWidth(), h = engine->ScaleHeight();
     const bool painted = horizontal ? engine->PaintPicture(picture, w - 1, 0, -w, h, 0, 0, w, h)
                                     : engine->PaintPicture(picture, 0, h - 1, w, -h, 0, 0, w, h);
-    if (painted && engine == viewEngine())
-        RefreshPictureFromEngine();
+    if (painted && engine == display_.viewEngine())
+        display_.RefreshPictureFromEngine();
     if (mode != ImageEngine::Twips)
         engine->setScaleMode(mode);
     return painted;
 }
 
-void mnuEditRotate90_Click()
+void Viewers::mnuEditRotate90_Click()
 {
     rotate(1, 1);
 }
 
-void mnuEditRotate180_Click()
+void Viewers::mnuEditRotate180_Click()
 {
     rotate(1, 2);
 }
 
-void mnuEditRotate270_Click()
+void Viewers::mnuEditRotate270_Click()
 {
     rotate(0, 1);
 }
 
-void mnuEditFlipHorizontal_Click()
+void Viewers::mnuEditFlipHorizontal_Click()
 {
-    FlipPicture(viewEngine(), true);
+    FlipPicture(display_.viewEngine(), true);
 }
 
-void mnuEditFlipVertical_Click()
+void Viewers::mnuEditFlipVertical_Click()
 {
-    FlipPicture(viewEngine(), false);
+    FlipPicture(display_.viewEngine(), false);
 }
 
 } // namespace vv

@@ -1,13 +1,14 @@
 #include "SavePicture.h"
 
+#include "AppState.h"
 #include "Dekora2.h"
 #include "ImageEngine.h"
 #include "Paths.h"
 #include "PictureDisplay.h"
 #include "PictureFiles.h"
 #include "PixelOps.h"
-#include "Transitional.h"
 #include "Startup.h"
+#include "Viewers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
 #include "platform/Yield.h"
@@ -22,14 +23,14 @@ namespace vv {
 
 namespace {
 
-void tell(const QString& text)
+void tell(QWidget* parent, const QString& text)
 {
-    platform::messageBox(Dekora2::instance(), {text, QMessageBox::Warning, QMessageBox::Ok});
+    platform::messageBox(parent, {text, QMessageBox::Warning, QMessageBox::Ok});
 }
 
-void tellSaveFailed(const QString& path, const QString& reason)
+void tellSaveFailed(QWidget* parent, const QString& path, const QString& reason)
 {
-    tell(QStringLiteral("The picture could not be saved as %1").arg(fileAndReason(path, reason)));
+    tell(parent, QStringLiteral("The picture could not be saved as %1").arg(fileAndReason(path, reason)));
 }
 
 // A whole number from 1 to 100, blanks around it allowed.
@@ -48,18 +49,19 @@ QString refusalFor(const char* box, const QString& text)
 }
 
 // The state the command acts on, taken when it starts; empty (with a message) when nothing is held.
-bool takeSnapshot(EngineState& state)
+bool takeSnapshot(QWidget* parent, const ImageEngine* view, EngineState& state)
 {
-    state = viewEngine()->state();
+    state = view->state();
     if (state.picture.isNull()) {
-        tell(QStringLiteral("There is no picture to save."));
+        tell(parent, QStringLiteral("There is no picture to save."));
         return false;
     }
     return true;
 }
 
 // The Save dialog both commands show (a BMP default extension, an overwrite prompt).
-platform::FileDialogAnswer askWhereToSave(const QString& title, const QStringList& filters, const QString& proposed)
+platform::FileDialogAnswer askWhereToSave(QWidget* parent, const QString& title, const QStringList& filters,
+                                          const QString& proposed)
 {
     platform::FileDialogRequest request;
     request.save = true;
@@ -67,7 +69,7 @@ platform::FileDialogAnswer askWhereToSave(const QString& title, const QStringLis
     request.filters = filters;
     request.defaultSuffix = QStringLiteral("BMP");
     request.fileName = proposed;
-    platform::FileDialogAnswer answer = platform::showFileDialog(Dekora2::instance(), request);
+    platform::FileDialogAnswer answer = platform::showFileDialog(parent, request);
     if (exitRequested())
         answer.accepted = false; // the program ended while the dialog was up
     return answer;
@@ -109,27 +111,29 @@ JpegSaveSettings jpegSaveSettings(const PreferenceValues& values)
     return s;
 }
 
-void SaveImageAs()
+void Viewers::SaveImageAs()
 {
+    // The exit may unload the main window while a dialog of this command is up.
+    const QPointer<QWidget> main = &main_;
     EngineState snapshot;
-    if (!takeSnapshot(snapshot))
+    if (!takeSnapshot(main, display_.viewEngine(), snapshot))
         return;
     const platform::FileDialogAnswer answer =
-        askWhereToSave(QStringLiteral("Save Image As"),
+        askWhereToSave(main, QStringLiteral("Save Image As"),
                        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("JPEG Format (*.JPG)")},
-                       proposedImageName(transitional::state().CurrentFile));
+                       proposedImageName(state_.CurrentFile));
     if (!answer.accepted)
         return;
-    QPointer<ImageEngine> engine = viewEngine();
+    QPointer<ImageEngine> engine = display_.viewEngine();
 
     if (answer.filterIndex == 1) {
         engine->setAutoRedraw(true);
         const QImage picture = snapshot.fullPicture(engine->jpegDecodeOptions());
         QString error = QStringLiteral("its file can no longer be read");
         if (picture.isNull() || !writePicture(picture, answer.fileName, PictureFormat::Bmp, {}, &error))
-            tellSaveFailed(answer.fileName, error);
+            tellSaveFailed(main, answer.fileName, error);
         else if (engine)
-            viewFileWritten(answer.fileName, &snapshot);
+            display_.viewFileWritten(answer.fileName, &snapshot);
         if (engine)
             engine->setAutoRedraw(false);
         return;
@@ -140,14 +144,14 @@ void SaveImageAs()
     const QString target = jpegTargetName(answer.fileName);
     // The dialog asked about the name it was given; a file of the new name gets the same question.
     if (target != answer.fileName && QFileInfo::exists(target)
-        && platform::messageBox(Dekora2::instance(),
+        && platform::messageBox(main,
                                 {QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target),
                                  QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No})
                != QMessageBox::Yes)
         return;
-    const JpegSaveSettings settings = jpegSaveSettings(transitional::state().preferences);
+    const JpegSaveSettings settings = jpegSaveSettings(state_.preferences);
     if (!settings.refusal.isEmpty()) {
-        tell(settings.refusal);
+        tell(main, settings.refusal);
         return;
     }
     if (!engine)
@@ -162,25 +166,27 @@ void SaveImageAs()
     const QImage picture = snapshot.fullPicture(engine->jpegDecodeOptions());
     QString error = QStringLiteral("its file can no longer be read");
     if (picture.isNull() || !writePicture(picture, target, PictureFormat::Jpeg, engine->jpegSaveOptions(), &error))
-        tellSaveFailed(target, error);
+        tellSaveFailed(main, target, error);
     else
-        viewFileWritten(target, &snapshot);
+        display_.viewFileWritten(target, &snapshot);
     engine->setAutoRedraw(false);
     engine->setJpegDitherMethod(displayDither);
 }
 
-void SaveThumbnail()
+void Viewers::SaveThumbnail()
 {
+    // The exit may unload the main window while a dialog of this command is up.
+    const QPointer<QWidget> main = &main_;
     EngineState snapshot;
-    if (!takeSnapshot(snapshot))
+    if (!takeSnapshot(main, display_.viewEngine(), snapshot))
         return;
     const platform::FileDialogAnswer answer = askWhereToSave(
-        QStringLiteral("Save Thumbnail Of Current Image"), {QStringLiteral("Bitmap Files (*.BMP)")},
-        proposedThumbnailName(transitional::state().CurrentFile));
+        main, QStringLiteral("Save Thumbnail Of Current Image"), {QStringLiteral("Bitmap Files (*.BMP)")},
+        proposedThumbnailName(state_.CurrentFile));
     if (!answer.accepted)
         return;
-    QPointer<ImageEngine> engine = viewEngine();
-    const PreferenceValues& values = transitional::state().preferences;
+    QPointer<ImageEngine> engine = display_.viewEngine();
+    const PreferenceValues& values = state_.preferences;
     const bool raised = values.chkThumbNailStyle == 1;
     const int size = values.sldThumbNailSize;
     engine->setAppearance(raised ? 1 : 0);
@@ -191,9 +197,9 @@ void SaveThumbnail()
     const QImage picture = snapshot.fullPicture(engine->jpegDecodeOptions());
     QString error = QStringLiteral("its file can no longer be read");
     if (picture.isNull() || !writePicture(makeThumbnail(picture, size, raised), answer.fileName, PictureFormat::Bmp, {}, &error))
-        tellSaveFailed(answer.fileName, error);
+        tellSaveFailed(main, answer.fileName, error);
     else
-        viewFileWritten(answer.fileName, nullptr); // a thumbnail is not the picture held
+        display_.viewFileWritten(answer.fileName, nullptr); // a thumbnail is not the picture held
     engine->setThumbnailSize(0);
     engine->setAppearance(0);
 }

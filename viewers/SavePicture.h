@@ -1,6 +1,6 @@
 #pragma once
 // Save Image As and Save Thumbnail: the names they propose and the checks of the JPEG settings
-// (plain functions), and the two commands.
+// (the commands themselves are the viewers' own, in Viewers).
 #include "ImageTypes.h"
 
 #include <QString>
@@ -25,9 +25,5 @@ struct JpegSaveSettings {
     QString refusal;
 };
 JpegSaveSettings jpegSaveSettings(const PreferenceValues& values);
-
-// The File-menu commands; each acts on the shown picture as it was when the command started.
-void SaveImageAs();
-void SaveThumbnail();
 
 } // namespace vv

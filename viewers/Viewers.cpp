@@ -1,39 +1,61 @@
 #include "Viewers.h"
-#include "Transitional.h"
 
-#include "AdjustDialogs.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
-#include "FlipRotate.h"
-#include "SavePicture.h"
-#include "frmConvert.h"
-#include "frmFileProperties.h"
+#include "OwnedWindow.h"
 
 namespace vv {
 
-void installViewers(Dekora2* main)
+Viewers::Viewers(AppState& state, CommandTable& commands, Dekora2& main, checkjpg& engineWindow, PictureDisplay& display)
+    : state_(state), commands_(commands), main_(main), engineWindow_(engineWindow), display_(display)
 {
-    // Once per main window: a second call would connect every item twice.
-    if (main->property("vvViewersInstalled").toBool())
-        return;
-    main->setProperty("vvViewersInstalled", true);
-    CommandTable& m = transitional::commands();
-    auto on = [&m](const char* name, void (*handler)()) { m.add(QString::fromLatin1(name), handler); };
-    on("mnuEditRotate90", mnuEditRotate90_Click);
-    on("mnuEditRotate180", mnuEditRotate180_Click);
-    on("mnuEditRotate270", mnuEditRotate270_Click);
-    on("mnuEditFlipHorizontal", mnuEditFlipHorizontal_Click);
-    on("mnuEditFlipVertical", mnuEditFlipVertical_Click);
-    on("mnuEditImageColorBalances", mnuEditImageColorBalances_Click);
-    on("mnuEditImageContrast", mnuEditImageContrast_Click);
-    on("mnuFileSaveImageAs", SaveImageAs);
-    on("mnuFileSaveThumbnail", SaveThumbnail);
-    on("mnuFileBatchConvertImages", mnuFileBatchConvertImages_Click);
-    on("mnuFileProperties", mnuFileProperties_Click);
+    colorBalance.setFactory([this] {
+        auto* w = new frmAdjustColorBalance(main_, display_);
+        unloadsThroughSlot(w, colorBalance);
+        return w;
+    });
+    contrastAndBrightness.setFactory([this] {
+        auto* w = new frmAdjustContrastandBrightness(main_, display_);
+        unloadsThroughSlot(w, contrastAndBrightness);
+        return w;
+    });
+    convertFileType.setFactory([this] { return new frmConvertFileType(main_.windowIcon()); });
+    convertFileName.setFactory([this] { return new frmConvertFileName(main_.windowIcon()); });
+    fileProperties.setFactory([this] {
+        auto* w = new frmFileProperties(state_, main_, engineWindow_);
+        unloadsThroughSlot(w, fileProperties);
+        return w;
+    });
 
-    CommandTable& keys = transitional::commands(); // the toolbar keys
-    keys.add(QStringLiteral("color"), mnuEditImageColorBalances_Click);
-    keys.add(QStringLiteral("bright"), mnuEditImageContrast_Click);
-    keys.add(QStringLiteral("rotate"), mnuEditRotate90_Click);
+    auto on = [this](const char* name, void (Viewers::*handler)()) {
+        const QString key = QString::fromLatin1(name);
+        commands_.add(key, [this, handler] { (this->*handler)(); });
+        commandNames_ << key;
+    };
+    on("mnuEditRotate90", &Viewers::mnuEditRotate90_Click);
+    on("mnuEditRotate180", &Viewers::mnuEditRotate180_Click);
+    on("mnuEditRotate270", &Viewers::mnuEditRotate270_Click);
+    on("mnuEditFlipHorizontal", &Viewers::mnuEditFlipHorizontal_Click);
+    on("mnuEditFlipVertical", &Viewers::mnuEditFlipVertical_Click);
+    on("mnuEditImageColorBalances", &Viewers::mnuEditImageColorBalances_Click);
+    on("mnuEditImageContrast", &Viewers::mnuEditImageContrast_Click);
+    on("mnuFileSaveImageAs", &Viewers::SaveImageAs);
+    on("mnuFileSaveThumbnail", &Viewers::SaveThumbnail);
+    on("mnuFileBatchConvertImages", &Viewers::mnuFileBatchConvertImages_Click);
+    on("mnuFileProperties", &Viewers::mnuFileProperties_Click);
+
+    // The toolbar keys.
+    on("color", &Viewers::mnuEditImageColorBalances_Click);
+    on("bright", &Viewers::mnuEditImageContrast_Click);
+    on("rotate", &Viewers::mnuEditRotate90_Click);
+}
+
+Viewers::~Viewers()
+{
+    // Nothing runs these commands once this object is gone. The windows go with their slots,
+    // without touching the main window or the engines (the exit may have unloaded those already).
+    for (const QString& name : commandNames_)
+        commands_.remove(name);
 }
 
 } // namespace vv

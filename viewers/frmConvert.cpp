@@ -6,7 +6,7 @@
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "Startup.h"
-#include "badges.h"
+#include "Viewers.h"
 #include "platform/Dialogs.h"
 #include "platform/ModalRunner.h"
 #include "platform/Yield.h"
@@ -23,49 +23,23 @@
 namespace vv {
 
 namespace {
-frmConvertFileType* g_type = nullptr;
-frmConvertFileName* g_progress = nullptr;
-
 void centre(QWidget* w)
 {
     if (const QScreen* s = QGuiApplication::primaryScreen())
         w->move(s->availableGeometry().center() - w->rect().center());
 }
-
-QIcon mainIcon()
-{
-    return Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : appIcon();
-}
 } // namespace
 
 // ---------------------------------------------------------------- type dialog
 
-frmConvertFileType* frmConvertFileType::instance()
-{
-    if (!g_type)
-        g_type = new frmConvertFileType();
-    return g_type;
-}
-
-bool frmConvertFileType::isLoaded()
-{
-    return g_type != nullptr;
-}
-
-void frmConvertFileType::unload()
-{
-    delete g_type;
-    g_type = nullptr;
-}
-
-frmConvertFileType::frmConvertFileType()
+frmConvertFileType::frmConvertFileType(const QIcon& icon)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("Convert File Type"));
     setModal(true);
     setFixedSize(400, 188);
-    setWindowIcon(mainIcon());
+    setWindowIcon(icon);
 
     lblInfo = new QLabel(QStringLiteral("Please select a file type to convert images to:"), this);
     lblInfo->setGeometry(16, 12, 368, 20);
@@ -140,31 +114,13 @@ void frmConvertFileType::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- progress window
 
-frmConvertFileName* frmConvertFileName::instance()
-{
-    if (!g_progress)
-        g_progress = new frmConvertFileName();
-    return g_progress;
-}
-
-bool frmConvertFileName::isLoaded()
-{
-    return g_progress != nullptr;
-}
-
-void frmConvertFileName::unload()
-{
-    delete g_progress;
-    g_progress = nullptr;
-}
-
-frmConvertFileName::frmConvertFileName()
+frmConvertFileName::frmConvertFileName(const QIcon& icon)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Converting"));
     setModal(false);
     setFixedSize(520, 112);
-    setWindowIcon(mainIcon());
+    setWindowIcon(icon);
     lblInfo = new QLabel(QStringLiteral("Converting File:"), this);
     lblInfo->setGeometry(16, 12, 488, 20);
     lblFileName = new QLabel(this);
@@ -191,17 +147,16 @@ void frmConvertFileName::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- the command
 
-void mnuFileBatchConvertImages_Click()
+void Viewers::mnuFileBatchConvertImages_Click()
 {
-    static bool running = false;
-    if (running)
+    if (converting_)
         return; // a second start while one runs is ignored
-    frmConvertFileType* type = frmConvertFileType::instance();
+    frmConvertFileType* type = convertFileType.get();
     type->showModal();
     if (exitRequested())
         return;
     if (type->closedByCloseBox()) {
-        frmConvertFileType::unload(); // a fresh dialog has no type chosen
+        convertFileType.unload(); // a fresh dialog has no type chosen
         return;
     }
     ConvertSettings settings;
@@ -209,16 +164,16 @@ void mnuFileBatchConvertImages_Click()
         return;
     settings.convertFolder = type->chkAddConvertFolder->isChecked();
     // The batch instance's own JPEG settings, which nothing in the program changes.
-    const ImageEngine* batch = checkjpg::instance()->Batch;
+    const ImageEngine* batch = engineWindow_.Batch;
     settings.decode = batch->jpegDecodeOptions();
     settings.save = batch->jpegSaveOptions();
 
-    running = true;
-    frmConvertFileName* progress = frmConvertFileName::instance();
+    converting_ = true;
+    frmConvertFileName* progress = convertFileName.get();
     progress->show();
     // The list as it is now: later changes to it do not reach this run.
     QStringList sources;
-    ListBox* list = Dekora2::instance()->LstRight;
+    ListBox* list = main_.LstRight;
     for (int i = 0; i < list->count(); ++i)
         sources << list->text(i);
     BatchConverter converter(sources, settings);
@@ -235,7 +190,7 @@ void mnuFileBatchConvertImages_Click()
             break;
         converter.commit(i, yield);
     }
-    running = false;
+    converting_ = false;
     progress->hide();
     if (exitRequested()) {
         converter.stop(); // whole files only: the ones not committed are removed
@@ -243,7 +198,7 @@ void mnuFileBatchConvertImages_Click()
     }
     const QString report = converter.report();
     if (!report.isEmpty())
-        platform::messageBox(Dekora2::instance(), {report, QMessageBox::Warning, QMessageBox::Ok});
+        platform::messageBox(&main_, {report, QMessageBox::Warning, QMessageBox::Ok});
 }
 
 } // namespace vv

@@ -1,6 +1,7 @@
 #pragma once
 // Batch conversion's two windows: the type dialog frmConvertFileType (modal) and the progress
-// window frmConvertFileName (modeless), and the File-menu command that runs the conversion.
+// window frmConvertFileName (modeless). The viewers' owner makes them on first use and runs the
+// conversion.
 #include "BatchConvert.h"
 
 #include <QDialog>
@@ -15,9 +16,7 @@ namespace vv {
 class frmConvertFileType : public QDialog {
     Q_OBJECT
 public:
-    static frmConvertFileType* instance();
-    static bool isLoaded();
-    static void unload();
+    explicit frmConvertFileType(const QIcon& icon);
 
     QLabel* lblInfo = nullptr;
     QRadioButton* optFileType[2] = {};
@@ -40,16 +39,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    frmConvertFileType();
     bool closedByCloseBox_ = false;
 };
 
 class frmConvertFileName : public QDialog {
     Q_OBJECT
 public:
-    static frmConvertFileName* instance();
-    static bool isLoaded();
-    static void unload();
+    explicit frmConvertFileName(const QIcon& icon);
 
     QLabel* lblInfo = nullptr;
     QLabel* lblFileName = nullptr;
@@ -59,11 +55,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void reject() override {}
-
-private:
-    frmConvertFileName();
 };
-
-void mnuFileBatchConvertImages_Click();
 
 } // namespace vv

@@ -6,7 +6,7 @@
 #include "FileProperties.h"
 #include "ListBox.h"
 #include "Startup.h"
-#include "badges.h"
+#include "Viewers.h"
 #include "platform/ModalRunner.h"
 #include "platform/Yield.h"
 
@@ -20,30 +20,14 @@
 namespace vv {
 
 namespace {
-frmFileProperties* g_instance = nullptr;
 const QColor kGrey(0xC0, 0xC0, 0xC0);
 }
 
-frmFileProperties* frmFileProperties::instance()
-{
-    if (!g_instance)
-        g_instance = new frmFileProperties();
-    return g_instance;
-}
-
-bool frmFileProperties::isLoaded()
-{
-    return g_instance != nullptr;
-}
-
-void frmFileProperties::unload()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
-frmFileProperties::frmFileProperties()
+frmFileProperties::frmFileProperties(AppState& state, Dekora2& main, checkjpg& engineWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    , state_(state)
+    , main_(main)
+    , engineWindow_(engineWindow)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - File Properties"));
     setModal(true);
@@ -51,7 +35,7 @@ frmFileProperties::frmFileProperties()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kGrey);
     setPalette(pal);
-    setWindowIcon(Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : appIcon());
+    setWindowIcon(main.windowIcon());
 
     auto* frame = new QGroupBox(QStringLiteral("File Properties"), this);
     frame->setGeometry(12, 10, 416, 312);
@@ -104,8 +88,8 @@ void frmFileProperties::Form_Activate()
 
 void frmFileProperties::ShowFileProperties()
 {
-    const QString path = Dekora2::instance()->LstRight->selectedText();
-    const FilePropertyTexts t = readFileProperties(path, checkjpg::instance()->Probe, GetAppPath());
+    const QString path = main_.LstRight->selectedText();
+    const FilePropertyTexts t = readFileProperties(path, engineWindow_.Probe, GetAppPath(), state_);
     if (exitRequested())
         return; // the program ended while the file was read
     for (int i = 0; i < 7; ++i)
@@ -118,9 +102,7 @@ void frmFileProperties::cmdClose_Click()
     hide();
     QDialog::accept();
     // Unloaded: the next opening starts with empty values.
-    if (g_instance == this)
-        g_instance = nullptr;
-    deleteLater();
+    emit unloaded();
 }
 
 void frmFileProperties::reject()
@@ -135,9 +117,9 @@ void frmFileProperties::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, frmBackgroundPicture());
 }
 
-void mnuFileProperties_Click()
+void Viewers::mnuFileProperties_Click()
 {
-    frmFileProperties::instance()->showModal();
+    fileProperties->showModal();
 }
 
 } // namespace vv

@@ -1,6 +1,7 @@
 #pragma once
 // frmFileProperties: the properties of the picture selected in the display list. It measures the
 // file through the probe engine instance, so the shown picture and its edits stay as they are.
+// The viewers' owner makes it on first use; its Close unloads it.
 #include <QDialog>
 
 class QLabel;
@@ -8,12 +9,14 @@ class QPushButton;
 
 namespace vv {
 
+class AppState;
+class Dekora2;
+class checkjpg;
+
 class frmFileProperties : public QDialog {
     Q_OBJECT
 public:
-    static frmFileProperties* instance();
-    static bool isLoaded();
-    static void unload();
+    frmFileProperties(AppState& state, Dekora2& main, checkjpg& engineWindow);
 
     // Shows the window modally; each opening starts from a freshly loaded window.
     void showModal();
@@ -28,15 +31,19 @@ public:
     // The close box and Esc.
     void reject() override;
 
+signals:
+    // Close unloaded the window: its owner forgets it and deletes it.
+    void unloaded();
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:
-    frmFileProperties();
+    AppState& state_;
+    Dekora2& main_;
+    checkjpg& engineWindow_;
     bool activated_ = false;
 };
-
-void mnuFileProperties_Click();
 
 } // namespace vv

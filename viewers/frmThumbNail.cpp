@@ -18,7 +18,6 @@
 namespace vv {
 
 namespace {
-frmThumbNail* g_instance = nullptr;
 constexpr int kScrollBarWidth = 20;
 } // namespace
 
@@ -71,32 +70,16 @@ void ThumbnailLabel::mousePressEvent(QMouseEvent* e)
         emit clicked();
 }
 
-frmThumbNail* frmThumbNail::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmThumbNail();
-        g_instance->Form_Load();
-    }
-    return g_instance;
-}
-
-bool frmThumbNail::isLoaded()
-{
-    return g_instance != nullptr;
-}
-
 void frmThumbNail::unload()
 {
-    frmThumbNail* w = std::exchange(g_instance, nullptr);
-    if (!w)
+    if (std::exchange(unloaded_, true))
         return;
-    w->page.cancel();
-    w->hide();
-    emit w->unloaded();
-    w->deleteLater(); // a handler of the window may still be on the stack
+    page.cancel();
+    hide();
+    emit unloaded(); // the owner deletes it later: a handler of the window may still be on the stack
 }
 
-frmThumbNail::frmThumbNail()
+frmThumbNail::frmThumbNail(checkjpg& engineWindow)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - ThumbNail Viewer"));
     client = new QWidget(this);
@@ -110,9 +93,8 @@ frmThumbNail::frmThumbNail()
     StatusBar1->setPanelText(1, QStringLiteral("Current Image:"));
     StatusBar1->setPanelToolTip(1, QStringLiteral("Current Image:"));
 
-    checkjpg* engines = checkjpg::instance();
-    page.setPlaceholder(engines->imgEmpty);
-    page.setJpegOptions(engines->Batch->jpegDecodeOptions());
+    page.setPlaceholder(engineWindow.imgEmpty);
+    page.setJpegOptions(engineWindow.Batch->jpegDecodeOptions());
     connect(&page, &ThumbnailPage::cellReady, this, &frmThumbNail::showCell);
     connect(&page, &ThumbnailPage::filled, this, &frmThumbNail::fillFinished);
     resize(1024, 700); // until the first show maximises it
@@ -151,7 +133,7 @@ void frmThumbNail::showModal()
 bool frmThumbNail::event(QEvent* e)
 {
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate && g_instance == this)
+    if (e->type() == QEvent::WindowActivate && !unloaded_)
         Form_Activate();
     return handled;
 }
@@ -300,8 +282,7 @@ void frmThumbNail::closeEvent(QCloseEvent* e)
 {
     // The title-bar close: stops a running fill and closes.
     e->accept();
-    if (g_instance == this)
-        unload();
+    unload();
 }
 
 } // namespace vv

@@ -14,6 +14,7 @@ class QScrollBar;
 namespace vv {
 
 class PanelBar;
+class checkjpg;
 
 // A cell's picture box: stretches its picture to the box and reports clicks.
 class ThumbnailBox : public QWidget {
@@ -52,10 +53,13 @@ protected:
 class frmThumbNail : public QMainWindow {
     Q_OBJECT
 public:
-    static frmThumbNail* instance();
-    static bool isLoaded();
-    // Hides the window, cancels a running fill, ends a modal wait and forgets the instance.
-    static void unload();
+    // Made by the viewers' owner; the engine window gives the empty cell's picture and the batch
+    // instance's JPEG settings.
+    explicit frmThumbNail(checkjpg& engineWindow);
+
+    // Cancels a running fill, hides the window, ends a modal wait; its owner then forgets it and
+    // deletes it.
+    void unload();
 
     // What the viewer pages through: the display list's entries, the entry selected in the main
     // window (-1 for none), and what showing an entry (0-based) in the main window does.
@@ -100,7 +104,6 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    frmThumbNail();
     void ShowThumbnails();
     void ClearThumbnails(int n);
     void showCell(int i);
@@ -110,6 +113,7 @@ private:
     std::function<void(int)> selectEntry_;
     QList<ThumbnailBox*> boxes_;
     QList<ThumbnailLabel*> labels_;
+    bool unloaded_ = false;
 };
 
 } // namespace vv

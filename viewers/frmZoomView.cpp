@@ -2,8 +2,8 @@
 
 #include "EngineWindow.h"
 #include "ImageEngine.h"
+#include "AppState.h"
 #include "PanelBar.h"
-#include "Transitional.h"
 #include "badges.h"
 #include "platform/Dialogs.h"
 
@@ -26,38 +26,20 @@ namespace vv {
 
 using namespace zoomview;
 
-namespace {
-frmZoomView* g_instance = nullptr;
-}
-
 QString frmZoomView::SavedCaption;
-
-frmZoomView* frmZoomView::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmZoomView();
-        g_instance->Form_Load();
-    }
-    return g_instance;
-}
-
-bool frmZoomView::isLoaded()
-{
-    return g_instance != nullptr;
-}
 
 void frmZoomView::unload()
 {
-    frmZoomView* w = std::exchange(g_instance, nullptr);
-    if (!w)
+    if (std::exchange(unloaded_, true))
         return;
-    w->hide();
-    emit w->unloaded();
-    w->deleteLater(); // a handler of the window may still be on the stack
+    hide();
+    emit unloaded(); // the owner deletes it later: a handler of the window may still be on the stack
 }
 
-frmZoomView::frmZoomView()
+frmZoomView::frmZoomView(AppState& state, checkjpg& engineWindow)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , state_(state)
+    , engineWindow_(engineWindow)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Full Screen Zoom Viewer"));
     QFont arial(QStringLiteral("Arial"));
@@ -151,8 +133,8 @@ QToolButton* frmZoomView::toolbarButton(int button) const
 void frmZoomView::Form_Load()
 {
     setWindowIcon(appIcon());
-    if (!transitional::state().AppPath.isEmpty())
-        QDir::setCurrent(transitional::state().AppPath);
+    if (!state_.AppPath.isEmpty())
+        QDir::setCurrent(state_.AppPath);
 }
 
 void frmZoomView::takePictureOf(const ImageEngine& view)
@@ -188,7 +170,7 @@ void frmZoomView::Form_Activate()
     layoutControls();
     ZoomImage->setZoom(1.0);
     ZoomImage->setFocus();
-    ZoomFileName = transitional::state().CurrentFile;
+    ZoomFileName = state_.CurrentFile;
     ShowImageNailInfo(ZoomFileName);
 }
 
@@ -309,7 +291,7 @@ void frmZoomView::ZoomImage_MouseMove(int, int, double x, double y)
 void frmZoomView::ShowImageNailInfo(const QString& path)
 {
     // The facts of the picture shown, which is the main view's.
-    const PictureInfo info = GetImageInfo();
+    const PictureInfo info = GetImageInfo(engineWindow_.Picture1);
     StatusBar1->setPanelText(3, sizePanel(info.width, info.height, int(info.colorDepth)));
     // A name that is no readable file has no length: the panel then shows none.
     const QFileInfo file(path);
@@ -322,8 +304,7 @@ void frmZoomView::closeEvent(QCloseEvent* e)
     // The window has no close box; a close from the window manager (a key, the session)
     // closes the viewer like its own command.
     e->accept();
-    if (g_instance == this)
-        unload();
+    unload();
 }
 
 } // namespace vv

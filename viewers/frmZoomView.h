@@ -15,16 +15,21 @@ class QToolButton;
 
 namespace vv {
 
+class AppState;
 class ImageEngine;
 class PanelBar;
+class checkjpg;
 
 class frmZoomView : public QMainWindow {
     Q_OBJECT
 public:
-    static frmZoomView* instance();
-    static bool isLoaded();
-    // Hides the window, ends a modal wait and forgets the instance (the next use loads afresh).
-    static void unload();
+    // Made by the viewers' owner: the state gives the program folder and the shown entry, the
+    // engine window the main view's picture facts.
+    frmZoomView(AppState& state, checkjpg& engineWindow);
+
+    // Hides the window and ends a modal wait; its owner then forgets it and deletes it (the next
+    // use loads afresh).
+    void unload();
 
     // ZoomImage takes the main view's picture: the whole picture with its edits, or, when its
     // file has gone or changed since it was loaded, the picture the view holds as it is. Either
@@ -82,12 +87,14 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    frmZoomView();
     void buildMenus();
     void buildToolbar();
     void layoutControls();
     QAction* buttons_[zoomview::kZoomSteps + 2] = {}; // 1..17
     bool inResize_ = false;
+    bool unloaded_ = false;
+    AppState& state_;
+    checkjpg& engineWindow_;
 };
 
 } // namespace vv

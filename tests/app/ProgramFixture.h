@@ -1,6 +1,7 @@
 #pragma once
 // The program wired as app/main.cpp wires it, one per test, with small pictures made in a
 // temporary folder.
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 // Readable failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -33,6 +35,9 @@ namespace vvtest {
 
 struct ProgramTest : ::testing::Test {
     QTemporaryDir dir;
+    std::optional<vv::Catalogue> catalogue;
+    std::optional<vv::BrowsingViewers> browsingViewers;
+    std::optional<vv::Viewers> viewers;
 
     // What app/main.cpp does before the start-up.
     void SetUp() override
@@ -42,8 +47,11 @@ struct ProgramTest : ::testing::Test {
         vv::installInfo(vv::Dekora2::instance());
         vv::installStatistics(vv::Dekora2::instance());
         vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
-        vv::installBrowsingViewers(vv::Dekora2::instance());
-        vv::installViewers(vv::Dekora2::instance());
+        catalogue.emplace(vv::transitional::state(), vv::transitional::commands());
+        browsingViewers.emplace(catalogue->state(), catalogue->commands(), catalogue->mainWindow(),
+                                catalogue->engineWindow(), catalogue->display());
+        viewers.emplace(catalogue->state(), catalogue->commands(), catalogue->mainWindow(), catalogue->engineWindow(),
+                        catalogue->display());
         vv::installWallpaperCommands();
     }
 

@@ -127,7 +127,7 @@ TEST_F(QuitTest, DuringAThumbnailPageFill)
         {
             listEntries(pictures(8, 2000, 1500));
             endWhileRunning([this] { main()->menus.action(QStringLiteral("mnuPictureThumbNailViewer"))->trigger(); },
-                            [] { return frmThumbNail::isLoaded() && frmThumbNail::instance()->IsFilling(); });
+                            [this] { return browsingViewers->thumbNail.isLoaded() && browsingViewers->thumbNail.get()->IsFilling(); });
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -141,7 +141,7 @@ TEST_F(QuitTest, DuringABatchConversionStartedByItsCommand)
                 d.optFileType[0]->setChecked(true);
                 d.cmdConvert->click();
             };
-            endWhileRunning([] { mnuFileBatchConvertImages_Click(); }, [this] { return budgetBusy(budget()); });
+            endWhileRunning([this] { viewers->mnuFileBatchConvertImages_Click(); }, [this] { return budgetBusy(budget()); });
         },
         ::testing::ExitedWithCode(0), "");
 }

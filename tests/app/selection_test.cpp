@@ -67,18 +67,18 @@ struct SelectionTest : vvtest::ProgramTest {
     {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!frmThumbNail::isLoaded())
+            if (!browsingViewers->thumbNail.isLoaded())
                 return;
-            frmThumbNail* v = frmThumbNail::instance();
+            frmThumbNail* v = browsingViewers->thumbNail.get();
             if (v->IsSetUp && !v->IsFilling() && v->cellCount() >= 2) {
                 poll.stop();
                 v->imgThumbNail_DblClick(2);
             }
         });
         poll.start(10);
-        QTimer::singleShot(20000, [] {
-            if (frmThumbNail::isLoaded())
-                frmThumbNail::instance()->close();
+        QTimer::singleShot(20000, [this] {
+            if (browsingViewers->thumbNail.isLoaded())
+                browsingViewers->thumbNail.get()->close();
         });
         main()->menus.action(QStringLiteral("mnuPictureThumbNailViewer"))->trigger();
     }

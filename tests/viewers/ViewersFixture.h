@@ -1,8 +1,9 @@
 #pragma once
-// The main window with the viewers installed (the editing commands and the browsing viewers), a
-// display list of pictures made in a temporary folder, and answers for the message boxes and file
-// dialogs.
+// The main window with the viewers built for each test (the editing commands and the browsing
+// viewers), a display list of pictures made in a temporary folder, and answers for the message
+// boxes and file dialogs.
 #include "BrowsingViewers.h"
+#include "Catalogue.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
@@ -65,6 +66,13 @@ inline QImage quadrants(int w, int h)
 
 struct ViewersTest : ::testing::Test {
     QTemporaryDir dir;
+    // transitional: the catalogue's windows still act on the program's one state and command
+    // table, so the viewers are handed those.
+    vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
+    vv::BrowsingViewers browsing{catalogue.state(), catalogue.commands(), catalogue.mainWindow(),
+                                 catalogue.engineWindow(), catalogue.display()};
+    vv::Viewers viewers{catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
+                        catalogue.display()};
     vv::Dekora2* w = nullptr;
     QList<vv::platform::MessageRequest> messages;
     QMessageBox::StandardButton answer = QMessageBox::Ok;
@@ -73,9 +81,7 @@ struct ViewersTest : ::testing::Test {
 
     void SetUp() override
     {
-        w = vv::Dekora2::instance();
-        vv::installViewers(w);
-        vv::installBrowsingViewers(w);
+        w = &catalogue.mainWindow();
         w->show();
         settle(); // the main window's own first layout happens now, not inside a check
         w->LstRight->list()->clear();
@@ -94,7 +100,7 @@ struct ViewersTest : ::testing::Test {
     {
         vv::platform::setMessageHandler(nullptr);
         vv::platform::setFileDialogHandler(nullptr);
-        vv::transitional::state().preferences.reset();
+        state().preferences.reset();
     }
 
     QString picture(const QString& name, const QImage& img, const char* format = nullptr)
@@ -128,7 +134,8 @@ struct ViewersTest : ::testing::Test {
         vv::UpdateControlStates();
         QCoreApplication::processEvents();
     }
-    vv::ImageEngine* view() const { return vv::viewEngine(); }
+    vv::AppState& state() { return catalogue.state(); }
+    vv::ImageEngine* view() { return catalogue.display().viewEngine(); }
     void click(const char* name) const { w->menus.action(QString::fromLatin1(name))->trigger(); }
     void answerSave(const QString& path, int filterIndex)
     {

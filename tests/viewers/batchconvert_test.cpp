@@ -1,7 +1,6 @@
 // Batch conversion: target names, the run over a list that holds every awkward case, stopping
 // between files, and the command with its two windows.
 #include "BatchConvert.h"
-#include "Transitional.h"
 #include "Decode.h"
 #include "Startup.h"
 #include "ViewersFixture.h"
@@ -158,7 +157,6 @@ struct BatchTest : ViewersTest {
         for (const QString& f : readOnly)
             makeWritable(f);
         platform::ModalRunner<frmConvertFileType>::runner = nullptr;
-        frmConvertFileType::unload();
         ViewersTest::TearDown();
     }
     void choose(int option, bool convertFolder)
@@ -226,13 +224,13 @@ TEST_F(BatchTest, AwkwardListConvertsWhatItCanAndSaysTheRestOnce)
 
     show({gif, png, dots, noDot, missing, notPicture, self, locked});
     const QMap<QString, QByteArray> before = digests(dir.path());
-    const int current = transitional::state().CurrentIndex;
+    const int current = state().CurrentIndex;
     click("mnuEditRotate90"); // an edit of the shown picture never reaches the conversions
     choose(0, false);
-    mnuFileBatchConvertImages_Click();
+    viewers.mnuFileBatchConvertImages_Click();
 
     EXPECT_EQ(typeDialogShown, 1);
-    EXPECT_FALSE(frmConvertFileName::instance()->isVisible());
+    EXPECT_FALSE(viewers.convertFileName.get()->isVisible());
     const QImage fromGif(dir.filePath(QStringLiteral("photo.bmp")), "BMP");
     EXPECT_EQ(fromGif.size(), QSize(32, 12)) << "the first source that meets the target keeps it";
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("my.best.photo.bmp"))).size(), QSize(24, 12));
@@ -251,7 +249,7 @@ TEST_F(BatchTest, AwkwardListConvertsWhatItCanAndSaysTheRestOnce)
     EXPECT_EQ(report.contains(locked), isLocked);
     for (const QString& converted : {gif, dots, noDot})
         EXPECT_FALSE(report.contains(converted + QStringLiteral(" - "))) << converted.toStdString();
-    EXPECT_EQ(transitional::state().CurrentIndex, current);
+    EXPECT_EQ(state().CurrentIndex, current);
     EXPECT_EQ(w->LstRight->listIndex(), 0);
     EXPECT_EQ(view()->edits().operations().size(), 1u);
 }
@@ -265,7 +263,7 @@ TEST_F(BatchTest, JpegIntoTheConvertFolder)
     QDir(dir.path()).mkpath(QStringLiteral("sub/convert"));
     show({a, b});
     choose(1, true);
-    mnuFileBatchConvertImages_Click();
+    viewers.mnuFileBatchConvertImages_Click();
     EXPECT_EQ(measureFile(dir.filePath(QStringLiteral("convert/a.jpg"))).format, QByteArray("JPG"));
     EXPECT_EQ(measureFile(dir.filePath(QStringLiteral("sub/convert/b.jpg"))).width, 12);
     EXPECT_TRUE(messages.isEmpty());
@@ -330,7 +328,7 @@ TEST_F(BatchTest, TheClosingMessageNamesAFileListedTwice)
     const QString broken = file(QStringLiteral("broken.png"), "not a picture");
     show({a, broken, a, broken});
     choose(0, false);
-    mnuFileBatchConvertImages_Click();
+    viewers.mnuFileBatchConvertImages_Click();
     EXPECT_EQ(QImage(dir.filePath(QStringLiteral("a.bmp"))).size(), QSize(8, 8));
     ASSERT_EQ(messages.size(), 1);
     const QString text = messages[0].text;
@@ -465,18 +463,18 @@ TEST_F(BatchTest, NoTypeChosenConvertsNothing)
         EXPECT_FALSE(d.optFileType[0]->isChecked());
         EXPECT_FALSE(d.optFileType[1]->isChecked());
     };
-    mnuFileBatchConvertImages_Click();
+    viewers.mnuFileBatchConvertImages_Click();
     choose(-1, false);
-    mnuFileBatchConvertImages_Click();
+    viewers.mnuFileBatchConvertImages_Click();
     chooseType = [](frmConvertFileType& d) {
         d.optFileType[0]->setChecked(true);
         d.reject(); // the close box
     };
-    mnuFileBatchConvertImages_Click();
-    EXPECT_FALSE(frmConvertFileType::isLoaded());
+    viewers.mnuFileBatchConvertImages_Click();
+    EXPECT_FALSE(viewers.convertFileType.isLoaded());
     EXPECT_EQ(typeDialogShown, 3);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("c.bmp"))));
-    EXPECT_FALSE(frmConvertFileName::isLoaded() && frmConvertFileName::instance()->isVisible());
+    EXPECT_FALSE(viewers.convertFileName.isLoaded() && viewers.convertFileName.get()->isVisible());
 
     QAction* item = w->menus.action(QStringLiteral("mnuFileBatchConvertImages"));
     EXPECT_FALSE(item->isVisible());
@@ -512,7 +510,7 @@ TEST_F(BatchTest, AnExitWhileItRunsStopsBetweenFiles)
                     EndProcessNow();
             });
             watch.start(0);
-            mnuFileBatchConvertImages_Click();
+            viewers.mnuFileBatchConvertImages_Click();
             int converted = 0;
             for (int i = 0; i < 5; ++i)
                 converted += QFileInfo::exists(dir.filePath(QStringLiteral("e%1.bmp").arg(i)));

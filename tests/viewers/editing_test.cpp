@@ -1,8 +1,6 @@
 // Flips and turns from the Edit menu, the two colour dialogs, and edits surviving a redraw of
 // the same entry.
 #include "AdjustDialogs.h"
-#include "Transitional.h"
-#include "FlipRotate.h"
 #include "PixelOps.h"
 #include "SixPixels.h"
 #include "StatusBar.h"
@@ -31,8 +29,6 @@ struct EditingTest : ViewersTest {
     void TearDown() override
     {
         platform::ModalRunner<AdjustDialog>::runner = nullptr;
-        frmAdjustColorBalance::unload();
-        frmAdjustContrastandBrightness::unload();
         ViewersTest::TearDown();
     }
     QImage pane() const { return w->Picture1->image1Picture(); }
@@ -128,8 +124,8 @@ TEST_F(EditingTest, EditsSurviveARedrawOfTheSameEntryOnly)
     EXPECT_LT(w->Picture1->image1Rect().width(), w->Picture1->image1Rect().height());
     w->Toolbar1_ButtonClick(QStringLiteral("zoominc"));
     EXPECT_EQ(view()->edits(), edits) << "after a zoom step";
-    transitional::state().preferences.chkStretch = 1;
-    DrawPicture(transitional::state().CurrentFile, 0, GetZoomFactor());
+    state().preferences.chkStretch = 1;
+    DrawPicture(state().CurrentFile, 0, GetZoomFactor());
     EXPECT_EQ(view()->edits(), edits) << "with the stretch option";
     EXPECT_EQ(view()->editedFullPicture().size(), QSize(60, 120));
 
@@ -245,7 +241,7 @@ TEST_F(EditingTest, TheCloseBoxRestoresTheEngineAndUnloads)
     };
     click("mnuEditImageColorBalances");
     settle();
-    EXPECT_FALSE(frmAdjustColorBalance::isLoaded());
+    EXPECT_FALSE(viewers.colorBalance.isLoaded());
     EXPECT_EQ(view()->edits(), before.edits);
     EXPECT_EQ(view()->Picture(), before.picture);
     EXPECT_EQ(pane(), shown);
@@ -300,7 +296,7 @@ TEST_F(EditingTest, TheCloseBoxLeavesAnotherLoadAlone)
         };
         click("mnuEditImageColorBalances");
         settle();
-        ASSERT_EQ(transitional::state().CurrentFile, c.shown) << c.name;
+        ASSERT_EQ(state().CurrentFile, c.shown) << c.name;
         EXPECT_EQ(view()->FileName(), c.shown) << c.name;
         EXPECT_FALSE(view()->hasEdits()) << c.name;
         EXPECT_EQ(view()->heldPicture().convertToFormat(QImage::Format_RGB32), QImage(c.shown).convertToFormat(QImage::Format_RGB32))
@@ -320,12 +316,12 @@ TEST_F(EditingTest, TheCloseBoxLeavesAnotherLoadAlone)
 // The dialogs' captions and bands, as the user sees them.
 TEST_F(EditingTest, DialogCaptions)
 {
-    EXPECT_EQ(frmAdjustColorBalance::instance()->windowTitle(), QStringLiteral("Image Color Balance Adjustment"));
-    EXPECT_EQ(frmAdjustColorBalance::instance()->TitleBand->text(), QStringLiteral("Color Balance"));
-    EXPECT_EQ(frmAdjustContrastandBrightness::instance()->windowTitle(),
+    EXPECT_EQ(viewers.colorBalance.get()->windowTitle(), QStringLiteral("Image Color Balance Adjustment"));
+    EXPECT_EQ(viewers.colorBalance.get()->TitleBand->text(), QStringLiteral("Color Balance"));
+    EXPECT_EQ(viewers.contrastAndBrightness.get()->windowTitle(),
               QStringLiteral("Image Brightness and Contrast Adjustment"));
-    EXPECT_EQ(frmAdjustContrastandBrightness::instance()->TitleBand->text(), QStringLiteral("Brightness and Contrast"));
-    const QSlider* s = frmAdjustColorBalance::instance()->HScroll3[1];
+    EXPECT_EQ(viewers.contrastAndBrightness.get()->TitleBand->text(), QStringLiteral("Brightness and Contrast"));
+    const QSlider* s = viewers.colorBalance.get()->HScroll3[1];
     EXPECT_EQ(s->minimum(), -100);
     EXPECT_EQ(s->maximum(), 100);
     EXPECT_EQ(s->pageStep(), 5);

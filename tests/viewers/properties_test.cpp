@@ -25,7 +25,10 @@ struct PropertiesTest : ViewersTest {
         program = dir.filePath(QStringLiteral("program/"));
         QDir().mkpath(program);
     }
-    FilePropertyTexts read(const QString& path) { return readFileProperties(path, checkjpg::instance()->Probe, program); }
+    FilePropertyTexts read(const QString& path)
+    {
+        return readFileProperties(path, catalogue.engineWindow().Probe, program, state());
+    }
     // The cache entry of `path`: info lines, and a thumbnail picture when given.
     void cache(const QString& path, const QStringList& lines, const QImage& thumbnail = QImage())
     {
@@ -82,7 +85,7 @@ TEST_F(PropertiesTest, MeasuredFiles)
         EXPECT_EQ(t.values[5], QLocale().toString(fi.lastModified().date(), QLocale::LongFormat));
         EXPECT_TRUE(t.values[6].endsWith(QLatin1String("AM")) || t.values[6].endsWith(QLatin1String("PM")));
         EXPECT_EQ(t.thumbnail.size(), QSize(100, 100));
-        EXPECT_EQ(checkjpg::instance()->Probe->FileName(), c.path) << "the probe holds the file afterwards";
+        EXPECT_EQ(catalogue.engineWindow().Probe->FileName(), c.path) << "the probe holds the file afterwards";
     }
     EXPECT_TRUE(read(cases[0].path).values[0].startsWith(QLatin1String("/...")));
 }
@@ -119,7 +122,7 @@ TEST_F(PropertiesTest, MissingFilesFromTheCache)
     EXPECT_EQ(t.values[5], QStringLiteral("Monday, 3 July 2000"));
     EXPECT_EQ(t.values[6], QStringLiteral("9:15 AM"));
     EXPECT_EQ(t.thumbnail.size(), QSize(40, 30));
-    EXPECT_TRUE(checkjpg::instance()->Probe->isEmpty());
+    EXPECT_TRUE(catalogue.engineWindow().Probe->isEmpty());
 
     const QString short8 = dir.filePath(QStringLiteral("photos/eight.gif"));
     cache(short8, {QString(), QStringLiteral("size?"), QStringLiteral("16"), QStringLiteral("16"), QStringLiteral("8")});
@@ -177,7 +180,7 @@ TEST_F(PropertiesTest, WindowShowsTheSelectedEntryAndLeavesTheViewAlone)
     EXPECT_EQ(width, QStringLiteral("80"));
     EXPECT_EQ(colours, QStringLiteral("16.7 Million (24-bit)"));
     EXPECT_TRUE(hadThumbnail);
-    EXPECT_FALSE(frmFileProperties::isLoaded()) << "Close unloads it";
+    EXPECT_FALSE(viewers.fileProperties.isLoaded()) << "Close unloads it";
     EXPECT_EQ(view()->FileName(), path);
     EXPECT_EQ(view()->edits().operations().size(), 1u);
 }

@@ -1,7 +1,6 @@
 // Save Image As and Save Thumbnail: proposed names, the JPEG settings, full-size pictures with
 // their edits, and failures that write nothing.
 #include "Clipboard.h"
-#include "Transitional.h"
 #include "Decode.h"
 #include "FileSizeLimit.h"
 #include "JpegWriter.h"
@@ -209,9 +208,9 @@ TEST_F(ViewersTest, JpegSaveSettingsReachTheFile)
     show({picture(QStringLiteral("noisy.png"), noisy)});
     view()->setJpegDitherMethod(1);
     auto save = [&](const QString& name, const QString& quality, int optimise) {
-        transitional::state().preferences.txtJPGQuality = quality;
-        transitional::state().preferences.chkJPGOptimize = optimise;
-        transitional::state().preferences.optJPGDitherSaving = 2;
+        state().preferences.txtJPGQuality = quality;
+        state().preferences.chkJPGOptimize = optimise;
+        state().preferences.optJPGDitherSaving = 2;
         const QString path = dir.filePath(name);
         answerSave(path, 2);
         click("mnuFileSaveImageAs");
@@ -237,13 +236,13 @@ TEST_F(ViewersTest, JpegSaveSettingsReachTheFile)
 TEST_F(ViewersTest, SavesThatCannotOrMayNotWriteLeaveNothing)
 {
     show({picture(QStringLiteral("small.png"), quadrants(20, 10))});
-    transitional::state().preferences.txtJPGQuality = QStringLiteral("high");
+    state().preferences.txtJPGQuality = QStringLiteral("high");
     answerSave(dir.filePath(QStringLiteral("refused.jpg")), 2);
     click("mnuFileSaveImageAs");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("\"JPG Save Quality\""))) << messages[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("refused.jpg"))));
-    transitional::state().preferences.txtJPGQuality = QStringLiteral("100");
+    state().preferences.txtJPGQuality = QStringLiteral("100");
 
     const QString nowhere = dir.filePath(QStringLiteral("no such folder/out.bmp"));
     answerSave(nowhere, 1);
@@ -365,8 +364,8 @@ TEST_F(ViewersTest, ThumbnailsAreSquareOfTheChosenSize)
     click("mnuEditRotate90");
     struct Case { int size; int style; };
     for (const Case c : {Case{50, 0}, Case{150, 1}, Case{200, 0}}) {
-        transitional::state().preferences.sldThumbNailSize = c.size;
-        transitional::state().preferences.chkThumbNailStyle = c.style;
+        state().preferences.sldThumbNailSize = c.size;
+        state().preferences.chkThumbNailStyle = c.style;
         const QString path = dir.filePath(QStringLiteral("tbn_%1.BMP").arg(c.size));
         answerSave(path, 1);
         click("mnuFileSaveThumbnail");
@@ -441,7 +440,7 @@ TEST_F(ViewersTest, ASavedOverBmpIsPreparedAfreshThoughItsSizeAndTimeStay)
         const QString b = picture(QStringLiteral("other.png"), 40, 40, Qt::green);
         show({a, b}, 1); // a is prepared ahead as b's neighbour
         w->LstRight->setCurrentRow(0);
-        ASSERT_EQ(transitional::state().CurrentFile, a);
+        ASSERT_EQ(state().CurrentFile, a);
         click("mnuEditRotate90");
         struct stat before {};
         ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &before), 0);

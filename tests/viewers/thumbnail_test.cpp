@@ -2,7 +2,6 @@
 
 #include "PanelBar.h"
 #include "PictureDisplay.h"
-#include "Transitional.h"
 #include "Startup.h"
 #include "ThumbnailPage.h"
 #include "frmThumbNail.h"
@@ -43,7 +42,6 @@ bool sameColour(QColor a, QColor b)
 struct ThumbnailTest : vvtest::ViewersTest {
     void TearDown() override
     {
-        frmThumbNail::unload();
         flushDeletes();
         ViewersTest::TearDown();
     }
@@ -58,7 +56,7 @@ struct ThumbnailTest : vvtest::ViewersTest {
     // The viewer shown (not modal) over `paths` with entry `listIndex` selected.
     frmThumbNail* shownViewer(const QStringList& paths, int listIndex, QSize size, std::function<void(int)> select = {})
     {
-        frmThumbNail* v = frmThumbNail::instance();
+        frmThumbNail* v = browsing.thumbNail.get();
         v->setDisplayList(paths, listIndex, std::move(select));
         v->resize(size);
         v->show();
@@ -228,11 +226,11 @@ TEST_F(ThumbnailTest, OpensAtTheSelectedEntryAndADoubleClickShowsAnother)
 {
     const QStringList paths = pictures(5);
     show(paths, 2);
-    ASSERT_EQ(transitional::state().CurrentFile, paths[2]);
+    ASSERT_EQ(state().CurrentFile, paths[2]);
     whileModal([&] { w->menus.action(QStringLiteral("mnuPictureThumbNailViewer"))->trigger(); },
                [&] {
-                   ASSERT_TRUE(frmThumbNail::isLoaded());
-                   frmThumbNail* v = frmThumbNail::instance();
+                   ASSERT_TRUE(browsing.thumbNail.isLoaded());
+                   frmThumbNail* v = browsing.thumbNail.get();
                    if (!v->IsSetUp)
                        v->Form_Activate();
                    EXPECT_TRUE(v->isModal());
@@ -254,18 +252,18 @@ TEST_F(ThumbnailTest, OpensAtTheSelectedEntryAndADoubleClickShowsAnother)
                    QTest::mouseDClick(v->imgThumbNail(2), Qt::LeftButton);
                },
                [&] {
-                   if (frmThumbNail::isLoaded())
-                       frmThumbNail::instance()->mnuCloseViewer->trigger();
+                   if (browsing.thumbNail.isLoaded())
+                       browsing.thumbNail.get()->mnuCloseViewer->trigger();
                });
-    EXPECT_FALSE(frmThumbNail::isLoaded());
+    EXPECT_FALSE(browsing.thumbNail.isLoaded());
     EXPECT_EQ(w->LstRight->listIndex(), 3);
-    EXPECT_EQ(transitional::state().CurrentFile, paths[3]);
+    EXPECT_EQ(state().CurrentFile, paths[3]);
 }
 
 TEST_F(ThumbnailTest, EmptyDisplayListOpensNothing)
 {
-    mnuPictureThumbNailViewer_Click(w);
-    EXPECT_FALSE(frmThumbNail::isLoaded());
+    browsing.mnuPictureThumbNailViewer_Click();
+    EXPECT_FALSE(browsing.thumbNail.isLoaded());
 }
 
 TEST_F(ThumbnailTest, ScrollBarPagesByOneEntryAndByAPage)
@@ -321,13 +319,13 @@ TEST_F(ThumbnailTest, DuringAFillTheDoubleClickAndCloseWait)
     ASSERT_TRUE(v->IsFilling());
     EXPECT_FALSE(v->mnuCloseViewer->isEnabled());
     v->imgThumbNail_DblClick(2);
-    EXPECT_TRUE(frmThumbNail::isLoaded());
+    EXPECT_TRUE(browsing.thumbNail.isLoaded());
     EXPECT_EQ(selected, -1);
     ASSERT_TRUE(v->page.waitUntilFilled(20000));
     EXPECT_TRUE(v->mnuCloseViewer->isEnabled());
     v->imgThumbNail_DblClick(2);
     EXPECT_EQ(selected, 1);
-    EXPECT_FALSE(frmThumbNail::isLoaded());
+    EXPECT_FALSE(browsing.thumbNail.isLoaded());
 }
 
 TEST_F(ThumbnailTest, MissingAndBrokenCellsInTheWindow)
@@ -368,7 +366,7 @@ TEST_F(ThumbnailTest, TitleBarCloseStopsARunningFill)
     frmThumbNail* v = shownViewer(pictures(40, 800, 600), 0, QSize(900, 700));
     ASSERT_TRUE(v->IsFilling());
     v->close();
-    EXPECT_FALSE(frmThumbNail::isLoaded());
+    EXPECT_FALSE(browsing.thumbNail.isLoaded());
     flushDeletes(); // the page waits for its running jobs; nothing reports to a closed viewer
     QTest::qWait(50);
 }
@@ -386,15 +384,15 @@ TEST_F(ThumbnailTest, TheProgramEndingDuringAFillLeavesNoWorkerBehind)
         {
             show(paths);
             QTimer watch;
-            QObject::connect(&watch, &QTimer::timeout, [] {
-                if (frmThumbNail::isLoaded() && frmThumbNail::instance()->IsFilling())
+            QObject::connect(&watch, &QTimer::timeout, [this] {
+                if (browsing.thumbNail.isLoaded() && browsing.thumbNail.get()->IsFilling())
                     ExitProgram();
             });
             watch.start(0);
-            QTimer::singleShot(0, w, [this] { mnuPictureThumbNailViewer_Click(w); });
+            QTimer::singleShot(0, w, [this] { browsing.mnuPictureThumbNailViewer_Click(); });
             QCoreApplication::exec();
-            const bool working = frmThumbNail::isLoaded() && frmThumbNail::instance()->page.isWorking();
-            std::fprintf(stderr, "loaded %d, working %d\n", int(frmThumbNail::isLoaded()), int(working));
+            const bool working = browsing.thumbNail.isLoaded() && browsing.thumbNail.get()->page.isWorking();
+            std::fprintf(stderr, "loaded %d, working %d\n", int(browsing.thumbNail.isLoaded()), int(working));
             std::exit(working ? 1 : 0); // the process's own teardown, as after main()
         },
         ::testing::ExitedWithCode(0), "");

@@ -10,7 +10,6 @@
 #include "PanelBar.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Transitional.h"
 #include "ZoomSteps.h"
 #include "ZoomTiles.h"
 #include "frmZoomView.h"
@@ -244,14 +243,19 @@ namespace {
 struct ZoomViewerTest : vvtest::ViewersTest {
     void TearDown() override
     {
-        frmZoomView::unload();
         flushDeletes();
         ViewersTest::TearDown();
+    }
+    // Closes the viewer as its own Exit does.
+    void unloadZoomView()
+    {
+        if (frmZoomView* v = browsing.zoomView.ifLoaded())
+            v->unload();
     }
     // The viewer shown (not modal) on the main view's picture, as the opener shows it.
     frmZoomView* shownViewer(QSize size = QSize(800, 600))
     {
-        frmZoomView* v = frmZoomView::instance();
+        frmZoomView* v = browsing.zoomView.get();
         v->takePictureOf(*viewEngine());
         v->resize(size);
         v->show();
@@ -280,15 +284,15 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
 {
     const QString first = picture(QStringLiteral("first.png"), 64, 48, Qt::red);
     show({first, picture(QStringLiteral("second.png"), 30, 20, Qt::blue)});
-    ASSERT_EQ(transitional::state().CurrentFile, first);
+    ASSERT_EQ(state().CurrentFile, first);
     ASSERT_TRUE(viewEngine()->Rotate(1)); // an edit the file does not have
     ASSERT_EQ(viewEngine()->ImageWidth(), 48);
 
     for (int opening = 1; opening <= 2; ++opening) {
         whileModal([&] { w->menus.action(QStringLiteral("mnuPictureViewer"))->trigger(); },
                    [&] {
-                       ASSERT_TRUE(frmZoomView::isLoaded());
-                       frmZoomView* v = frmZoomView::instance();
+                       ASSERT_TRUE(browsing.zoomView.isLoaded());
+                       frmZoomView* v = browsing.zoomView.get();
                        EXPECT_TRUE(v->isVisible());
                        EXPECT_TRUE(v->isModal());
                        EXPECT_EQ(v->windowTitle(), QStringLiteral("Morvane-Software Vistrel-View - Full Screen Zoom Viewer"));
@@ -308,16 +312,16 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
                        }
                    },
                    [&] {
-                       if (frmZoomView::isLoaded()) {
-                           activate(frmZoomView::instance());
-                           QTest::keyClick(frmZoomView::instance(), Qt::Key_X, Qt::ControlModifier);
+                       if (browsing.zoomView.isLoaded()) {
+                           activate(browsing.zoomView.get());
+                           QTest::keyClick(browsing.zoomView.get(), Qt::Key_X, Qt::ControlModifier);
                        }
                    });
-        EXPECT_FALSE(frmZoomView::isLoaded());
+        EXPECT_FALSE(browsing.zoomView.isLoaded());
         flushDeletes();
         // Drawn again from the picture held: the turn is still there, the entry unchanged.
         EXPECT_EQ(viewEngine()->ImageWidth(), 48);
-        EXPECT_EQ(transitional::state().CurrentFile, first);
+        EXPECT_EQ(state().CurrentFile, first);
         EXPECT_EQ(w->LstRight->listIndex(), 0);
     }
 }
@@ -347,8 +351,8 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedZoomsThePictureThePaneHolds)
         ASSERT_TRUE(c.change(path)) << c.name;
         whileModal([&] { w->menus.action(QStringLiteral("mnuPictureViewer"))->trigger(); },
                    [&] {
-                       ASSERT_TRUE(frmZoomView::isLoaded());
-                       frmZoomView* v = frmZoomView::instance();
+                       ASSERT_TRUE(browsing.zoomView.isLoaded());
+                       frmZoomView* v = browsing.zoomView.get();
                        EXPECT_EQ(v->ZoomImage->heldPicture(), held) << c.name;
                        EXPECT_EQ(v->ZoomImage->ImageWidth(), 2000) << c.name;
                        EXPECT_EQ(v->ZoomImage->ImageHeight(), 3000) << c.name;
@@ -361,10 +365,10 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedZoomsThePictureThePaneHolds)
                        EXPECT_EQ(v->ZoomImage->ScrollMaxX(), 2000 - v->ZoomImage->width()) << c.name;
                    },
                    [&] {
-                       if (frmZoomView::isLoaded())
-                           frmZoomView::instance()->toolbarButton(1)->click();
+                       if (browsing.zoomView.isLoaded())
+                           browsing.zoomView.get()->toolbarButton(1)->click();
                    });
-        EXPECT_FALSE(frmZoomView::isLoaded());
+        EXPECT_FALSE(browsing.zoomView.isLoaded());
         flushDeletes();
         EXPECT_EQ(viewEngine()->heldPicture(), held) << c.name << ": the pane keeps its picture";
     }
@@ -372,9 +376,9 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedZoomsThePictureThePaneHolds)
 
 TEST_F(ZoomViewerTest, EmptyDisplayListOpensNothing)
 {
-    mnuPictureViewer_Click(w);
+    browsing.mnuPictureViewer_Click();
     w->Toolbar1_ButtonClick(QStringLiteral("zoom"));
-    EXPECT_FALSE(frmZoomView::isLoaded());
+    EXPECT_FALSE(browsing.zoomView.isLoaded());
     EXPECT_FALSE(w->menus.effectivelyEnabled(QStringLiteral("mnuPictureViewer")));
 }
 
@@ -382,12 +386,12 @@ TEST_F(ZoomViewerTest, ToolbarButtonAndTheExitButtonOpenAndClose)
 {
     show({picture(QStringLiteral("one.png"), 40, 30, Qt::green)});
     whileModal([&] { w->Toolbar1_ButtonClick(QStringLiteral("zoom")); },
-               [&] { ASSERT_TRUE(frmZoomView::isLoaded()); },
+               [&] { ASSERT_TRUE(browsing.zoomView.isLoaded()); },
                [&] {
-                   if (frmZoomView::isLoaded())
-                       frmZoomView::instance()->toolbarButton(1)->click();
+                   if (browsing.zoomView.isLoaded())
+                       browsing.zoomView.get()->toolbarButton(1)->click();
                });
-    EXPECT_FALSE(frmZoomView::isLoaded());
+    EXPECT_FALSE(browsing.zoomView.isLoaded());
 }
 
 TEST_F(ZoomViewerTest, EveryWayToAStepMovesTheMark)
@@ -687,7 +691,7 @@ TEST_F(ZoomViewerTest, TheFirstViewComesFirstAndTheRestWhenItIsThere)
         release.join();
         EXPECT_EQ(g->heldPicture(), whole);
         EXPECT_TRUE(sameRgb(g->grab().toImage(), whole.copy(QRect(QPoint(g->ScrollX(), g->ScrollY()), g->size()))));
-        frmZoomView::unload();
+        unloadZoomView();
         flushDeletes();
     }
 }
@@ -706,7 +710,7 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
         BudgetHeld held(first);
         frmZoomView* v = shownViewer();
         ASSERT_TRUE(v->ZoomImage->isPartial());
-        frmZoomView::unload(); // closed while the whole waits for room
+        unloadZoomView(); // closed while the whole waits for room
         flushDeletes();
     }
     // Nothing keeps room (the entry prepared ahead may still be finishing).
@@ -726,12 +730,12 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
     EXPECT_EQ(g->Point(2390, 1790), colourAt(whole, 2390, 1790));
     EXPECT_FALSE(g->isPartial());
     release.join();
-    frmZoomView::unload();
+    unloadZoomView();
     flushDeletes();
 
     // A zoom step, on the next entry.
     NextPicture();
-    ASSERT_EQ(transitional::state().CurrentFile, second);
+    ASSERT_EQ(state().CurrentFile, second);
     const QImage secondWhole = viewEngine()->editedFullPicture();
     clearDecodeCache();
     held = std::make_unique<BudgetHeld>(second);
@@ -744,12 +748,12 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
     EXPECT_EQ(g->heldPicture(), secondWhole);
     EXPECT_DOUBLE_EQ(g->Zoom(), 0.5);
     release.join();
-    frmZoomView::unload();
+    unloadZoomView();
     flushDeletes();
 
     // Left alone, the whole arrives through the event loop.
     NextPicture();
-    ASSERT_EQ(transitional::state().CurrentFile, first);
+    ASSERT_EQ(state().CurrentFile, first);
     clearDecodeCache();
     v = shownViewer();
     t.restart();
@@ -757,7 +761,7 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(v->ZoomImage->isPartial());
     EXPECT_EQ(v->ZoomImage->heldPicture(), whole);
-    frmZoomView::unload();
+    unloadZoomView();
     flushDeletes();
     // Opened again at once, the whole decode kept from last time is taken as it is.
     v = shownViewer();
@@ -800,7 +804,7 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedWhileTheWholeIsOnItsWayGivesThePanesPic
         const QImage held = viewEngine()->heldPicture();
         clearDecodeCache();
         // Not shown: nothing paints, so the whole is decoded only when it is waited for.
-        frmZoomView* v = frmZoomView::instance();
+        frmZoomView* v = browsing.zoomView.get();
         v->takePictureOf(*viewEngine());
         ImageEngine* g = v->ZoomImage;
         ASSERT_TRUE(g->isPartial());
@@ -813,7 +817,7 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedWhileTheWholeIsOnItsWayGivesThePanesPic
         EXPECT_EQ(g->ImageWidth(), 1800);
         EXPECT_EQ(g->ImageHeight(), 2400);
         EXPECT_EQ(g->ScrollMaxY(), 2400 - g->height());
-        frmZoomView::unload();
+        unloadZoomView();
         flushDeletes();
         EXPECT_EQ(viewEngine()->heldPicture(), held) << "the pane keeps its picture";
     }

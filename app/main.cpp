@@ -1,4 +1,5 @@
 // Vistrel-View: start-up.
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "Dekora2.h"
 #include "Decode.h"
@@ -25,11 +26,10 @@ int main(int argc, char** argv)
 
     // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
     vv::installDesktop(vv::Dekora2::instance());
-    vv::installOptions(vv::Dekora2::instance());
-    vv::installInfo(vv::Dekora2::instance());
-    vv::installStatistics(vv::Dekora2::instance());
-    // The options dialog's summary button.
-    vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
+    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    vv::Options options(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
+    vv::Info info(catalogue.commands());
+    vv::Statistics statistics(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
     vv::installBrowsingViewers(vv::Dekora2::instance());
     vv::installViewers(vv::Dekora2::instance());
     vv::installWallpaperCommands();

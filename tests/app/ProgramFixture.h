@@ -1,6 +1,7 @@
 #pragma once
 // The program wired as app/main.cpp wires it, one per test, with small pictures made in a
 // temporary folder.
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Readable failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -33,15 +36,18 @@ namespace vvtest {
 
 struct ProgramTest : ::testing::Test {
     QTemporaryDir dir;
+    vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
+    std::optional<vv::Options> options;
+    std::optional<vv::Info> info;
+    std::optional<vv::Statistics> statistics;
 
     // What app/main.cpp does before the start-up.
     void SetUp() override
     {
         vv::installDesktop(vv::Dekora2::instance());
-        vv::installOptions(vv::Dekora2::instance());
-        vv::installInfo(vv::Dekora2::instance());
-        vv::installStatistics(vv::Dekora2::instance());
-        vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
+        options.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
+        info.emplace(catalogue.commands());
+        statistics.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
         vv::installBrowsingViewers(vv::Dekora2::instance());
         vv::installViewers(vv::Dekora2::instance());
         vv::installWallpaperCommands();

@@ -26,13 +26,11 @@ int main(int argc, char** argv)
 
     // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
     vv::installDesktop(vv::Dekora2::instance());
-    vv::installOptions(vv::Dekora2::instance());
-    vv::installInfo(vv::Dekora2::instance());
-    vv::installStatistics(vv::Dekora2::instance());
-    // The options dialog's summary button.
-    vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
-    // The viewers live to the end of main(), after the event loop.
     vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    vv::Options options(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
+    vv::Info info(catalogue.commands());
+    vv::Statistics statistics(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
+    // The viewers live to the end of main(), after the event loop.
     vv::BrowsingViewers browsingViewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(),
                                         catalogue.engineWindow(), catalogue.display());
     vv::Viewers viewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),

@@ -1,40 +1,58 @@
 #include "Options.h"
-#include "Transitional.h"
 
+#include "AppState.h"
+#include "CommandTable.h"
 #include "OptionsControls.h"
+#include "PictureDisplay.h"
 #include "frmPreferences.h"
-#include "catalogue/Dekora2.h"
-#include "catalogue/DirectoryDialog.h"
 
 namespace vv {
 
-void ShowPreferences(int tab)
+namespace {
+const char* const kCommands[] = {"mnuOptionsFileTypes", "mnuOptionsScreenSettings",
+                                 "mnuOptionsGraphicViewingImageQuality", "mnuOptionsSavingJPEGFileFormat",
+                                 "mnuOptionsAssociate", "mnuOptionsToolbarSettings", "filetype"};
+} // namespace
+
+Options::Options(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display)
+    : state_(state), commands_(commands), main_(main), display_(display)
 {
-    frmPreferences* dialog = frmPreferences::instance();
+    // Made on first use, when the engine window (made by the start-up) holds the view instance.
+    dialog_.setFactory([this] {
+        auto* d = new frmPreferences(main_, state_, commands_, display_);
+        d->Form_Load();
+        return d;
+    });
+    CommandTable& m = commands_;
+    m.add(QStringLiteral("mnuOptionsFileTypes"), [this] { mnuOptionsFileTypes_Click(); });
+    m.add(QStringLiteral("mnuOptionsScreenSettings"), [this] { mnuOptionsScreenSettings_Click(); });
+    m.add(QStringLiteral("mnuOptionsGraphicViewingImageQuality"), [this] { mnuOptionsGraphicViewingImageQuality_Click(); });
+    m.add(QStringLiteral("mnuOptionsSavingJPEGFileFormat"), [this] { mnuOptionsSavingJPEGFileFormat_Click(); });
+    m.add(QStringLiteral("mnuOptionsAssociate"), [this] { mnuOptionsAssociate_Click(); });
+    m.add(QStringLiteral("mnuOptionsToolbarSettings"), [this] { mnuOptionsToolbarSettings_Click(); });
+    m.add(QStringLiteral("filetype"), [this] { ShowPreferences(0); });
+    m.add(command::ShowPreferences, [this](int tab) { ShowPreferences(tab); });
+}
+
+Options::~Options()
+{
+    for (const char* name : kCommands)
+        commands_.remove(QString::fromLatin1(name));
+    commands_.remove(command::ShowPreferences);
+}
+
+void Options::ShowPreferences(int tab)
+{
+    frmPreferences* dialog = dialog_.get();
     dialog->SSTab1->setTab(tab);
     dialog->showModal();
 }
 
-void mnuOptionsFileTypes_Click() { ShowPreferences(0); }
-void mnuOptionsScreenSettings_Click() { ShowPreferences(1); }
-void mnuOptionsGraphicViewingImageQuality_Click() { ShowPreferences(2); }
-void mnuOptionsSavingJPEGFileFormat_Click() { ShowPreferences(3); }
-void mnuOptionsAssociate_Click() { ShowPreferences(4); }
-void mnuOptionsToolbarSettings_Click() { ShowPreferences(5); }
-
-void installOptions(Dekora2* main)
-{
-    // The engine window is made by the start-up; the dialog takes its view instance when first shown.
-    frmPreferences::setOwner(main, &transitional::state().preferences, nullptr);
-    CommandTable& m = transitional::commands();
-    m.add(QStringLiteral("mnuOptionsFileTypes"), [] { mnuOptionsFileTypes_Click(); });
-    m.add(QStringLiteral("mnuOptionsScreenSettings"), [] { mnuOptionsScreenSettings_Click(); });
-    m.add(QStringLiteral("mnuOptionsGraphicViewingImageQuality"), [] { mnuOptionsGraphicViewingImageQuality_Click(); });
-    m.add(QStringLiteral("mnuOptionsSavingJPEGFileFormat"), [] { mnuOptionsSavingJPEGFileFormat_Click(); });
-    m.add(QStringLiteral("mnuOptionsAssociate"), [] { mnuOptionsAssociate_Click(); });
-    m.add(QStringLiteral("mnuOptionsToolbarSettings"), [] { mnuOptionsToolbarSettings_Click(); });
-    transitional::commands().add(QStringLiteral("filetype"), [] { ShowPreferences(0); });
-    transitional::commands().add(command::ShowPreferences, [](int tab) { ShowPreferences(tab); });
-}
+void Options::mnuOptionsFileTypes_Click() { ShowPreferences(0); }
+void Options::mnuOptionsScreenSettings_Click() { ShowPreferences(1); }
+void Options::mnuOptionsGraphicViewingImageQuality_Click() { ShowPreferences(2); }
+void Options::mnuOptionsSavingJPEGFileFormat_Click() { ShowPreferences(3); }
+void Options::mnuOptionsAssociate_Click() { ShowPreferences(4); }
+void Options::mnuOptionsToolbarSettings_Click() { ShowPreferences(5); }
 
 } // namespace vv

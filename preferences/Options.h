@@ -1,24 +1,46 @@
 #pragma once
 // The options dialog joins the main window: its Tools items, the "filetype" toolbar button and
-// the directory dialog's file-types button all open it through ShowPreferences.
+// the directory dialog's file-types button (by the command ShowPreferences, on its first page) all
+// open it.
+#include "platform/WindowSlot.h"
 
 namespace vv {
 
+class AppState;
+class CommandTable;
 class Dekora2;
+class PictureDisplay;
+class frmPreferences;
 
-// Shows the options dialog modally on page tab (0 to 5); returns when OK hides it.
-void ShowPreferences(int tab);
+class Options {
+public:
+    // The dialog acts on the main window, the settings values of the state and the main view's
+    // picture (its engine instance, taken when the dialog is made).
+    Options(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display);
+    ~Options();
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
 
-// The Tools items, each opening its page.
-void mnuOptionsFileTypes_Click();
-void mnuOptionsScreenSettings_Click();
-void mnuOptionsGraphicViewingImageQuality_Click();
-void mnuOptionsSavingJPEGFileFormat_Click();
-void mnuOptionsAssociate_Click();
-void mnuOptionsToolbarSettings_Click();
+    // Shows the options dialog modally on page tab (0 to 5); returns when OK hides it.
+    void ShowPreferences(int tab);
 
-// Wires every opener of the dialog and hands it the main window, the settings values and the
-// general engine instance. Call once, after the main window exists and before its start-up runs.
-void installOptions(Dekora2* main);
+    // The Tools items, each opening its page.
+    void mnuOptionsFileTypes_Click();
+    void mnuOptionsScreenSettings_Click();
+    void mnuOptionsGraphicViewingImageQuality_Click();
+    void mnuOptionsSavingJPEGFileFormat_Click();
+    void mnuOptionsAssociate_Click();
+    void mnuOptionsToolbarSettings_Click();
+
+    // The dialog: made and loaded on first use; OK hides it and it stays loaded.
+    platform::WindowSlot<frmPreferences>& preferencesWindow() { return dialog_; }
+
+private:
+    AppState& state_;
+    CommandTable& commands_;
+    Dekora2& main_;
+    PictureDisplay& display_;
+    platform::WindowSlot<frmPreferences> dialog_;
+};
 
 } // namespace vv

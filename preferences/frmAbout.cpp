@@ -1,13 +1,13 @@
 #include "frmAbout.h"
 
 #include "Backgrounds.h"
+#include "Info.h"
 #include "InfoStyle.h"
 #include "Site.h"
 #include "SystemInfo.h"
 #include "badges.h"
 #include "platform/Dialogs.h"
 #include "platform/Launch.h"
-#include "platform/ModalRunner.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,7 +16,6 @@
 namespace vv::info {
 
 namespace {
-frmAbout* g_about = nullptr;
 constexpr int kWidth = 480;
 constexpr int kHeight = 318;
 const QColor kLink = QColor(0, 0, 160);
@@ -81,33 +80,10 @@ void HyperLinkLabel::keyPressEvent(QKeyEvent* e)
 
 // ---------------------------------------------------------------- about box
 
-frmAbout* frmAbout::instance()
-{
-    if (!g_about) {
-        g_about = new frmAbout();
-        g_about->Form_Load();
-    }
-    return g_about;
-}
-
-bool frmAbout::isLoaded()
-{
-    return g_about != nullptr;
-}
-
-void frmAbout::unload()
-{
-    if (!g_about)
-        return;
-    frmAbout* about = g_about;
-    g_about = nullptr;
-    about->hide();
-    about->deleteLater();
-}
-
-frmAbout::frmAbout()
+frmAbout::frmAbout(Info& owner)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
+    , owner_(owner)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - About"));
@@ -180,8 +156,8 @@ void frmAbout::done(int result)
 {
     // OK, Enter, Esc and the window's close all unload it; the next showing loads it afresh.
     QDialog::done(result);
-    if (g_about == this)
-        unload();
+    if (owner_.aboutWindow().ifLoaded() == this)
+        owner_.unloadAbout();
 }
 
 void frmAbout::paintEvent(QPaintEvent*)
@@ -191,11 +167,6 @@ void frmAbout::paintEvent(QPaintEvent*)
     // Line1: the separator above the links.
     p.setPen(QPen(Qt::white, 2));
     p.drawLine(18, 224, kWidth - 140, 224);
-}
-
-void ShowAboutBox()
-{
-    platform::ModalRunner<frmAbout>::show(*frmAbout::instance());
 }
 
 } // namespace vv::info

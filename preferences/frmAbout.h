@@ -9,6 +9,10 @@
 
 class QPushButton;
 
+namespace vv {
+class Info;
+}
+
 namespace vv::info {
 
 // A label that shows its caption and opens its target when clicked.
@@ -34,9 +38,8 @@ private:
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    static frmAbout* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made and loaded by its owner on first use; a close unloads it.
+    explicit frmAbout(Info& owner);
 
     void Form_Load();
     void cmdOK_Click();
@@ -57,11 +60,8 @@ protected:
     void done(int result) override;
 
 private:
-    frmAbout();
+    Info& owner_;
     QPixmap image1_;
 };
-
-// Shows the about box modally (tests drive it through platform::ModalRunner<frmAbout>).
-void ShowAboutBox();
 
 } // namespace vv::info

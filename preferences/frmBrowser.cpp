@@ -1,5 +1,6 @@
 #include "frmBrowser.h"
 
+#include "Info.h"
 #include "InfoStyle.h"
 #include "Site.h"
 #include "WebEngine.h"
@@ -20,8 +21,6 @@
 namespace vv::info {
 
 namespace {
-frmBrowser* g_browser = nullptr;
-
 int px(double twips)
 {
     return int(std::lround(twips / 15.0));
@@ -46,33 +45,11 @@ bool BrowserCaption::next(bool anyBusy, const QString& selectedTitle, QString* c
 
 // ---------------------------------------------------------------- window
 
-frmBrowser* frmBrowser::instance()
-{
-    if (!g_browser)
-        g_browser = new frmBrowser();
-    return g_browser;
-}
+frmBrowser::~frmBrowser() = default;
 
-bool frmBrowser::isLoaded()
-{
-    return g_browser != nullptr;
-}
-
-void frmBrowser::unload()
-{
-    // At once, not later: the web engine's profile goes when the application ends, and its pages
-    // must be gone before it.
-    delete g_browser;
-}
-
-frmBrowser::~frmBrowser()
-{
-    if (g_browser == this)
-        g_browser = nullptr;
-}
-
-frmBrowser::frmBrowser()
+frmBrowser::frmBrowser(Info& owner)
     : QWidget(nullptr, Qt::Window)
+    , owner_(owner)
 {
     setObjectName(QStringLiteral("frmBrowser"));
     setWindowTitle(QString()); // the caption timer sets it
@@ -107,9 +84,6 @@ frmBrowser::frmBrowser()
     timTimer = new QTimer(this);
     timTimer->setInterval(5);
     connect(timTimer, &QTimer::timeout, this, &frmBrowser::timTimer_Timer);
-
-    // Its pages go before the web engine's profile does.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { frmBrowser::unload(); });
 }
 
 void frmBrowser::setTab(int tab)
@@ -227,24 +201,8 @@ void frmBrowser::closeEvent(QCloseEvent* e)
 {
     // Closed by the user, the window is unloaded: the next web item loads the pages again.
     QWidget::closeEvent(e);
-    if (g_browser == this) {
-        g_browser = nullptr;
-        timTimer->stop();
-        hide();
-        deleteLater();
-    }
-}
-
-void showBrowserTab(int tab)
-{
-    frmBrowser* b = frmBrowser::instance();
-    b->StartingAddress1 = downloadPageAddress();
-    b->StartingAddress0 = homePageAddress();
-    b->StartingAddress2 = photoLibraryAddress();
-    b->setTab(tab); // loads the window, with the addresses set, when it is not loaded
-    b->show();
-    b->raise();
-    b->activateWindow();
+    if (owner_.browserWindow().ifLoaded() == this)
+        owner_.unloadBrowser();
 }
 
 } // namespace vv::info

@@ -10,6 +10,10 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 
+namespace vv {
+class Info;
+}
+
 namespace vv::info {
 
 class WebView;
@@ -29,11 +33,9 @@ private:
 class frmBrowser : public QWidget {
     Q_OBJECT
 public:
-    // Created on first use, not yet loaded: the start addresses are set first, then the first
-    // touch of the tab control loads it (Form_Load).
-    static frmBrowser* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made by its owner on first use, not yet loaded: the start addresses are set first, then the
+    // first touch of the tab control loads it (Form_Load).
+    explicit frmBrowser(Info& owner);
     ~frmBrowser() override;
 
     QString StartingAddress0;
@@ -66,15 +68,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    frmBrowser();
     void placeViews();
+    Info& owner_;
     bool loaded_ = false;
     QWidget* pages_[3] = {};
     QString onlyHost_;
     BrowserCaption caption_;
 };
-
-// The Help menu's three web items: the window on tab 0, 1 or 2.
-void showBrowserTab(int tab);
 
 } // namespace vv::info

@@ -1,5 +1,6 @@
 #include "frmPreferences.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "CommandTable.h"
 
 #include "DesignFont.h"
 
@@ -39,11 +40,6 @@
 namespace vv {
 
 namespace {
-
-QPointer<frmPreferences> g_instance;
-Dekora2* g_main = nullptr;
-PreferenceValues* g_values = nullptr;
-ImageEngine* g_engine = nullptr;
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 560;
@@ -190,42 +186,15 @@ void fileTypeColumns(QCheckBox* (&boxes)[kFileTypeCount + 1], QWidget* page, int
 
 } // namespace
 
-// ---------------------------------------------------------------- instance
+// ---------------------------------------------------------------- construction
 
-void frmPreferences::setOwner(Dekora2* main, PreferenceValues* values, ImageEngine* engine)
-{
-    g_main = main;
-    g_values = values;
-    g_engine = engine;
-}
-
-frmPreferences* frmPreferences::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmPreferences(g_main, g_values ? *g_values : transitional::state().preferences, g_engine ? g_engine : viewEngine());
-        g_instance->Form_Load();
-    }
-    return g_instance;
-}
-
-bool frmPreferences::isLoaded()
-{
-    return !g_instance.isNull();
-}
-
-void frmPreferences::unload()
-{
-    if (g_instance) {
-        g_instance->hide();
-        delete g_instance.data();
-    }
-}
-
-frmPreferences::frmPreferences(Dekora2* main, PreferenceValues& values, ImageEngine* engine)
-    : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , state(values)
+frmPreferences::frmPreferences(Dekora2& main, AppState& appState, CommandTable& commands, PictureDisplay& display)
+    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , state(appState.preferences)
     , main_(main)
-    , engine_(engine)
+    , commands_(commands)
+    , display_(display)
+    , engine_(display.viewEngine())
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Preferences"));
     setFixedSize(kWidth, kHeight);
@@ -494,7 +463,7 @@ void frmPreferences::showValues()
 
 void frmPreferences::Form_Load()
 {
-    setWindowIcon(main_ ? main_->windowIcon() : appIcon());
+    setWindowIcon(main_.windowIcon());
     platform::centreOnScreen(this);
 }
 
@@ -595,15 +564,13 @@ void frmPreferences::chkMenuAltBackground_Click()
     const bool on = chkMenuAltBackground->isChecked();
     state.setMenuAltBackground(on);
     cmdMenuSelect->setEnabled(on);
-    if (!main_)
-        return;
     // The colour is not painted again here; a swatch or the next start does that.
     if (on) {
         const QImage picture = loadMenuBackground(GetAppPath());
         if (!picture.isNull())
-            main_->setAlternateBackground(picture);
+            main_.setAlternateBackground(picture);
     } else {
-        main_->setAlternateBackground(QImage());
+        main_.setAlternateBackground(QImage());
     }
 }
 
@@ -621,28 +588,25 @@ void frmPreferences::cmdMenuSelect_Click()
         platform::messageBox(this, {result.message, QMessageBox::Warning, QMessageBox::Ok});
         return;
     }
-    if (main_)
-        main_->setAlternateBackground(result.picture);
+    main_.setAlternateBackground(result.picture);
 }
 
 void frmPreferences::chkStretch_Click()
 {
     state.values().chkStretch = valueOf(chkStretch);
-    if (!main_)
-        return;
     const QString target = PreferencesState::stretchRedrawTarget(
-        main_->StatusBar1->panelText(2), main_->LstRight->selectedText(), main_->LstLeft->selectedText());
+        main_.StatusBar1->panelText(2), main_.LstRight->selectedText(), main_.LstLeft->selectedText());
     if (target.isEmpty())
         return;
     // The picture the view already holds is drawn again with its edits; another is loaded.
     const bool held = engine_ && !engine_->isEmpty() && engine_->FileName() == target;
-    DrawPicture(target, held ? 1 : 0, GetZoomFactor());
+    display_.DrawPicture(target, held ? 1 : 0, display_.GetZoomFactor());
 }
 
 void frmPreferences::cmdFileSummary_Click()
 {
     // The statistics window, where the program provides it.
-    transitional::commands().run(command::ShowStatisticsWindow);
+    commands_.run(command::ShowStatisticsWindow);
 }
 
 // ---------------------------------------------------------------- JPEG display options
@@ -696,8 +660,7 @@ void frmPreferences::List1_Click()
     for (int row = 0; row < kToolbarButtonCount; ++row) {
         const bool shown = List1->item(row)->isSelected();
         state.values().List1[size_t(row)] = shown;
-        if (main_)
-            main_->Toolbar1->setButtonVisible(row + 1, shown);
+        main_.Toolbar1->setButtonVisible(row + 1, shown);
     }
 }
 

@@ -19,21 +19,22 @@ class QSlider;
 
 namespace vv {
 
+class AppState;
 class ColorSwatch;
+class CommandTable;
 class Dekora2;
 class ImageEngine;
+class PictureDisplay;
 class SSTab;
 class UpDown;
 
 class frmPreferences : public QDialog {
     Q_OBJECT
 public:
-    // The one instance, made on first use over the main window, the settings values and the
-    // engine instance handed over by setOwner (no engine: the main view's, taken then).
-    static frmPreferences* instance();
-    static bool isLoaded();
-    static void unload();
-    static void setOwner(Dekora2* main, PreferenceValues* values, ImageEngine* engine);
+    // Made by its owner over the main window and the state's settings values; it acts on the
+    // main view's picture through the display (its engine instance taken now) and runs the
+    // statistics window by name.
+    frmPreferences(Dekora2& main, AppState& appState, CommandTable& commands, PictureDisplay& display);
 
     // Shows the dialog modally on the page it is on (tests drive it through
     // platform::ModalRunner<frmPreferences>).
@@ -145,7 +146,6 @@ protected:
     void reject() override;
 
 private:
-    frmPreferences(Dekora2* main, PreferenceValues& values, ImageEngine* engine);
     // The heading, 29 file-type boxes bound to target and the select, clear and invert buttons of
     // the file-type and association pages; nextRow is where the page's next row of buttons goes.
     QWidget* fileTypePage(QLabel*& label, QCheckBox* (&boxes)[kFileTypeCount + 1],
@@ -163,7 +163,9 @@ private:
     void showAssocTypes();
     void udStep(QLineEdit* box, int& position, QString& value, int delta);
 
-    Dekora2* main_;
+    Dekora2& main_;
+    CommandTable& commands_;
+    PictureDisplay& display_;
     QPointer<ImageEngine> engine_;
 };
 

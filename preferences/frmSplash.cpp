@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "Backgrounds.h"
+#include "Info.h"
 #include "InfoStyle.h"
 #include "badges.h"
 #include "platform/Clock.h"
@@ -15,8 +16,6 @@
 namespace vv::info {
 
 namespace {
-frmSplash* g_splash = nullptr;
-
 const QColor kBlue = bgrColour(0xFF0000);        // the window
 const QColor kPaleBlue = bgrColour(0xFFC0C0);    // labels and the Close button
 const QColor kDarkRed = bgrColour(0x000080);
@@ -26,33 +25,9 @@ constexpr int kWidth = 560;
 constexpr int kHeight = 352;
 } // namespace
 
-frmSplash* frmSplash::instance()
-{
-    if (!g_splash) {
-        g_splash = new frmSplash();
-        g_splash->Form_Load();
-    }
-    return g_splash;
-}
-
-bool frmSplash::isLoaded()
-{
-    return g_splash != nullptr;
-}
-
-void frmSplash::unload()
-{
-    if (!g_splash)
-        return;
-    frmSplash* splash = g_splash;
-    g_splash = nullptr;
-    splash->Timer1->stop();
-    splash->hide();
-    splash->deleteLater();
-}
-
-frmSplash::frmSplash()
+frmSplash::frmSplash(Info& owner)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , owner_(owner)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QString());
@@ -142,16 +117,14 @@ void frmSplash::closeEvent(QCloseEvent* e)
 {
     // A close from the window manager acts as the Close button.
     e->ignore();
-    if (g_splash == this)
-        unload();
+    unload();
 }
 
-void mnuHelpDisplaySplashScreen_Click()
+void frmSplash::unload()
 {
-    frmSplash* splash = frmSplash::instance();
-    splash->Timer1->stop(); // from now on it stays until Close
-    splash->show();
-    splash->raise();
+    // Only while it is the owner's splash: a window already unloaded waits for its deletion.
+    if (owner_.splashWindow().ifLoaded() == this)
+        owner_.unloadSplash();
 }
 
 } // namespace vv::info

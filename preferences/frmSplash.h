@@ -9,15 +9,18 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+namespace vv {
+class Info;
+}
+
 namespace vv::info {
 
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    // Created and loaded (Form_Load) on first use; stays until unload().
-    static frmSplash* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made and loaded (Form_Load) by its owner on first use; stays until the owner unloads it
+    // (its own timer, its Close button).
+    explicit frmSplash(Info& owner);
 
     // The self-close time after the load.
     static constexpr qint64 kSelfCloseMs = 10000;
@@ -43,11 +46,9 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    frmSplash();
+    void unload();
+    Info& owner_;
     QPixmap image1_;
 };
-
-// Help > "&Redisplay Splash Screen": the splash, without its timer, until Close.
-void mnuHelpDisplaySplashScreen_Click();
 
 } // namespace vv::info

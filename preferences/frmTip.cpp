@@ -1,11 +1,11 @@
 #include "frmTip.h"
 
 #include "Backgrounds.h"
+#include "Info.h"
 #include "InfoStyle.h"
 #include "badges.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
-#include "platform/ModalRunner.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,35 +15,9 @@
 namespace vv::info {
 
 namespace {
-frmTip* g_tip = nullptr;
 constexpr int kWidth = 470;
 constexpr int kHeight = 250;
 } // namespace
-
-frmTip* frmTip::instance()
-{
-    if (!g_tip) {
-        g_tip = new frmTip();
-        if (!g_tip->Form_Load())
-            return nullptr; // switched off: the load unloaded it
-    }
-    return g_tip;
-}
-
-bool frmTip::isLoaded()
-{
-    return g_tip != nullptr;
-}
-
-void frmTip::unload()
-{
-    if (!g_tip)
-        return;
-    frmTip* tip = g_tip;
-    g_tip = nullptr;
-    tip->hide();
-    tip->deleteLater();
-}
 
 QString frmTip::tipsFile()
 {
@@ -51,9 +25,10 @@ QString frmTip::tipsFile()
     return found.isEmpty() ? platform::programFolder() + kTipsFileName : found;
 }
 
-frmTip::frmTip()
+frmTip::frmTip(Info& owner)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
+    , owner_(owner)
 {
     // Kept above the other windows (set before the first show, as the window manager needs).
     setObjectName(QStringLiteral("frmTip"));
@@ -141,32 +116,19 @@ void frmTip::done(int result)
 {
     // OK, Enter, Esc and the window's close all unload it; the next showing reads the file again.
     QDialog::done(result);
-    if (g_tip == this)
-        unload();
+    unload();
+}
+
+void frmTip::unload()
+{
+    if (owner_.tipWindow().ifLoaded() == this)
+        owner_.unloadTip();
 }
 
 void frmTip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, image1_);
-}
-
-void ShowTipsAtStartup()
-{
-    if (frmTip* tip = frmTip::instance()) {
-        tip->setModal(true);
-        platform::ModalRunner<frmTip>::show(*tip);
-    }
-}
-
-void mnuHelpTipOfTheDay_Click()
-{
-    storeShowTipsAtStartup(true);
-    if (frmTip* tip = frmTip::instance()) {
-        tip->show();
-        tip->raise();
-        tip->activateWindow();
-    }
 }
 
 } // namespace vv::info

@@ -11,15 +11,17 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+namespace vv {
+class Info;
+}
+
 namespace vv::info {
 
 class frmTip : public QDialog {
     Q_OBJECT
 public:
-    // Created on first use, and loaded: false when its load unloaded it (tips switched off).
-    static frmTip* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made by its owner on first use, then loaded (Info::loadTipWindow).
+    explicit frmTip(Info& owner);
 
     // The load: false when the window unloaded itself.
     bool Form_Load();
@@ -45,15 +47,10 @@ protected:
     void done(int result) override;
 
 private:
-    frmTip();
     void showTipText();
+    void unload();
+    Info& owner_;
     QPixmap image1_;
 };
-
-// Start-up: the window, modal (tests drive it through platform::ModalRunner<frmTip>); nothing shows when the
-// tips are switched off.
-void ShowTipsAtStartup();
-// Help > "&Tip of the Day".
-void mnuHelpTipOfTheDay_Click();
 
 } // namespace vv::info

@@ -1,38 +1,54 @@
 #include "Statistics.h"
-#include "Transitional.h"
 
-#include "Dekora2.h"
-#include "ListBox.h"
+#include "AppState.h"
+#include "CommandTable.h"
+#include "frmReport.h"
 #include "frmstats.h"
-
-#include <QPointer>
 
 namespace vv {
 
-void installStatistics(Dekora2* main)
+Statistics::Statistics(AppState& state, CommandTable& commands, QWidget& main)
+    : state_(state), commands_(commands), main_(main)
 {
-    // Once per main window: a second call would connect the menu item twice.
-    if (main->property("vvStatisticsInstalled").toBool())
-        return;
-    main->setProperty("vvStatisticsInstalled", true);
-    frmstats::setMainWindow(main);
-    const QPointer<Dekora2> owner(main);
-    frmstats::setDisplayListSource([owner] {
-        QStringList entries;
-        if (!owner)
-            return entries;
-        const ListBox* list = owner->LstRight;
-        entries.reserve(list->count());
-        for (int i = 0; i < list->count(); ++i)
-            entries << list->text(i);
-        return entries;
+    report_.setFactory([this] {
+        auto* w = new frmReport(state_, *this);
+        w->Form_Load();
+        return w;
     });
-    transitional::commands().add(QStringLiteral("mnuPictureImageSummary"), [] { ShowStatisticsWindow(); });
+    stats_.setFactory([this] {
+        auto* w = new frmstats(state_, main_, *this);
+        w->Form_Load();
+        return w;
+    });
+    commands_.add(QStringLiteral("mnuPictureImageSummary"), [this] { ShowStatisticsWindow(); });
+    commands_.add(command::ShowStatisticsWindow, [this] { ShowStatisticsWindow(); });
 }
 
-void ShowStatisticsWindow()
+Statistics::~Statistics()
 {
-    frmstats::instance()->showModal();
+    commands_.remove(QStringLiteral("mnuPictureImageSummary"));
+    commands_.remove(command::ShowStatisticsWindow);
+    if (frmstats* w = stats_.ifLoaded())
+        w->stopScan();
+}
+
+void Statistics::ShowStatisticsWindow()
+{
+    stats_->showModal();
+}
+
+void Statistics::unloadStatsWindow()
+{
+    frmstats* w = stats_.ifLoaded();
+    if (!w)
+        return;
+    if (w->isScanning()) {
+        w->unloadPending = true; // the scan unloads the window when it returns
+        w->hide();
+        return;
+    }
+    report_.unload();
+    stats_.unload();
 }
 
 } // namespace vv

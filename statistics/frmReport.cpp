@@ -4,13 +4,13 @@
 #include "ReportFiles.h"
 #include "platform/Launch.h"
 #include "platform/ModalRunner.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "Statistics.h"
 #include "badges.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,37 +18,11 @@
 
 namespace vv {
 
-namespace {
-frmReport* g_instance = nullptr;
-} // namespace
-
-frmReport* frmReport::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmReport();
-        g_instance->Form_Load();
-    }
-    return g_instance;
-}
-
-bool frmReport::isLoaded()
-{
-    return g_instance != nullptr;
-}
-
-void frmReport::unload()
-{
-    if (!g_instance)
-        return;
-    frmReport* w = std::exchange(g_instance, nullptr);
-    w->hide();
-    // Deferred: the window may be the one whose handler or modal loop runs.
-    w->deleteLater();
-}
-
-frmReport::frmReport()
+frmReport::frmReport(AppState& state, Statistics& owner)
     : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                            | Qt::WindowCloseButtonHint)
+    , state_(state)
+    , owner_(owner)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Image File Information Report "));
     setFont(designFont("Arial", 9.75));
@@ -88,11 +62,7 @@ frmReport::frmReport()
     connect(mnuGenerateTextFile, &QAction::triggered, this, &frmReport::mnuGenerateTextFile_Click);
 }
 
-frmReport::~frmReport()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
+frmReport::~frmReport() = default;
 
 void frmReport::Form_Load()
 {
@@ -125,7 +95,7 @@ void frmReport::mnuClose_Click()
 void frmReport::openReport(const QString& name)
 {
     // The opener's answer is not used: a report it cannot open shows nothing.
-    platform::openUrl(QUrl::fromLocalFile(transitional::state().AppPath + name));
+    platform::openUrl(QUrl::fromLocalFile(state_.AppPath + name));
 }
 
 void frmReport::mnuGenerateHTMLReport_Click()
@@ -144,8 +114,8 @@ void frmReport::closeEvent(QCloseEvent* e)
     // The close box unloads the window: a later scan starts a new grid with its header only.
     e->accept();
     QDialog::closeEvent(e);
-    if (g_instance == this)
-        unload();
+    if (owner_.reportWindow().ifLoaded() == this)
+        owner_.reportWindow().unload();
 }
 
 } // namespace vv

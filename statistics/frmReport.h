@@ -5,21 +5,22 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QAction;
 class QMenuBar;
 class QTableView;
 
 namespace vv {
 
+class AppState;
+class Statistics;
+
 class frmReport : public QDialog {
     Q_OBJECT
 public:
-    // Loaded on first use (a scan's start or "Show &Report"); unloading drops its rows.
-    static frmReport* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made by its owner on first use (a scan's start or "Show &Report"); unloading drops its
+    // rows. The reports it opens lie in the state's program folder.
+    frmReport(AppState& state, Statistics& owner);
+    ~frmReport() override;
 
     // Shows the window modally, maximised, over the given window (tests drive it through
     // platform::ModalRunner<frmReport>).
@@ -42,11 +43,11 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    frmReport();
-    ~frmReport() override;
     void applyColumnWidth(int column);
     void openReport(const QString& name);
     stats::ReportGrid* grid_ = nullptr;
+    AppState& state_;
+    Statistics& owner_;
 };
 
 } // namespace vv

@@ -4,7 +4,8 @@
 #include "Decode.h"
 #include "StatisticsFonts.h"
 #include "FieldReader.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "Statistics.h"
 #include "Startup.h"
 #include "badges.h"
 #include "frmReport.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -29,10 +29,6 @@
 namespace vv {
 
 namespace {
-
-frmstats* g_instance = nullptr;
-std::function<QStringList()> g_displayList;
-QPointer<QWidget> g_main;
 
 const QColor kGrey(0xC0, 0xC0, 0xC0);     // &H00C0C0C0
 const QColor kCyan(0x00, 0xFF, 0xFF);     // &H00FFFF00
@@ -63,49 +59,12 @@ void setBoxText(QLineEdit* box, const QString& text)
 
 } // namespace
 
-frmstats* frmstats::instance()
-{
-    if (!g_instance) {
-        g_instance = new frmstats();
-        g_instance->Form_Load();
-    }
-    return g_instance;
-}
-
-bool frmstats::isLoaded()
-{
-    return g_instance != nullptr;
-}
-
-void frmstats::unload()
-{
-    if (!g_instance)
-        return;
-    if (g_instance->scanning_) {
-        g_instance->unloadPending_ = true; // the scan unloads the window when it returns
-        g_instance->hide();
-        return;
-    }
-    frmReport::unload();
-    frmstats* w = std::exchange(g_instance, nullptr);
-    w->hide();
-    // Deferred: the window may be the one whose handler or modal loop runs.
-    w->deleteLater();
-}
-
-void frmstats::setDisplayListSource(std::function<QStringList()> source)
-{
-    g_displayList = std::move(source);
-}
-
-void frmstats::setMainWindow(QWidget* main)
-{
-    g_main = main;
-}
-
-frmstats::frmstats()
-    : QDialog(g_main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+frmstats::frmstats(AppState& state, QWidget& main, Statistics& owner)
+    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , state_(state)
+    , main_(main)
+    , owner_(owner)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - File Stats"));
     setModal(true);
@@ -233,10 +192,13 @@ frmstats::frmstats()
     setTabOrder(cmdClose, cmdReport);
 }
 
-frmstats::~frmstats()
+frmstats::~frmstats() = default;
+
+void frmstats::stopScan()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    ScanInProgress = false;
+    if (!scanning_)
+        job_.reset(); // its readers stop and are joined here
 }
 
 void frmstats::Form_Load()
@@ -247,7 +209,7 @@ void frmstats::Form_Load()
 
 void frmstats::Form_Activate()
 {
-    setWindowIcon(g_main ? g_main->windowIcon() : appIcon());
+    setWindowIcon(main_.windowIcon());
     cmdScan->setFocus(); // first in the keyboard order
 }
 
@@ -299,8 +261,8 @@ void frmstats::cmdClose_Click()
 
 void frmstats::requestUnload()
 {
-    if (g_instance == this)
-        unload();
+    if (owner_.statsWindow().ifLoaded() == this)
+        owner_.unloadStatsWindow();
     else
         hide();
 }
@@ -320,7 +282,7 @@ void frmstats::closeEvent(QCloseEvent* e)
 void frmstats::cmdReport_Click()
 {
     // The reports on disk are whole up to the last entry done, also while a scan runs.
-    frmReport::instance()->showModal(this);
+    owner_.reportWindow()->showModal(this);
 }
 
 void frmstats::maybeYield()
@@ -334,6 +296,7 @@ void frmstats::maybeYield()
     sinceYield_.restart();
     // The program ended meanwhile: the main window, which owns this one, is on its way out, so
     // the scan finishes the entry in hand and yields no more.
+    // transitional: state_.exitRequested once the exit sets it; until then the exit's own flag.
     if (exitRequested())
         ScanInProgress = false;
 }
@@ -342,11 +305,11 @@ void frmstats::ScanPictureFiles()
 {
     scanning_ = true;
     stats::StatisticsJob::Setup setup;
-    setup.entries = g_displayList ? g_displayList() : QStringList();
-    setup.options = stats::ScanOptions::fromPreferences(transitional::state().preferences);
-    setup.reportFolder = transitional::state().AppPath;
+    setup.entries = state_.displayList.entries();
+    setup.options = stats::ScanOptions::fromPreferences(state_.preferences);
+    setup.reportFolder = state_.AppPath;
     setup.measure = &frmstats::grabpicture;
-    setup.grid = [] { return frmReport::instance()->grid(); };
+    setup.grid = [this] { return owner_.reportWindow()->grid(); };
     setup.textWidth = stats::textWidthIn(font());
     job_.emplace(std::move(setup));
 
@@ -372,8 +335,8 @@ void frmstats::ScanPictureFiles()
     unsetCursor();
     scanning_ = false;
     reportWriteFailures();
-    if (unloadPending_) {
-        unloadPending_ = false;
+    if (unloadPending) {
+        unloadPending = false;
         requestUnload();
     }
 }

@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -18,19 +17,16 @@ class QPushButton;
 
 namespace vv {
 
+class AppState;
+class Statistics;
+
 class frmstats : public QDialog {
     Q_OBJECT
 public:
-    static frmstats* instance();
-    static bool isLoaded();
-    // Unloads the window (and the report window with it). While a scan runs, the unload waits
-    // until the scan has returned.
-    static void unload();
-
-    // What the window works on, given once by installStatistics(): the display list's entries
-    // (copied at each scan's start) and the main window, whose icon it takes.
-    static void setDisplayListSource(std::function<QStringList()> source);
-    static void setMainWindow(QWidget* main);
+    // Made by its owner over the main window, whose icon it takes; each scan copies the state's
+    // display list at its start, and the owner holds the report window and unloads both.
+    frmstats(AppState& state, QWidget& main, Statistics& owner);
+    ~frmstats() override;
 
     // Shows the window modally (tests drive it through platform::ModalRunner<frmstats>).
     void showModal();
@@ -50,6 +46,10 @@ public:
 
     bool ScanInProgress = false;
     bool isScanning() const { return scanning_; }
+    // An unload came while the scan ran: the scan unloads the window when it returns.
+    bool unloadPending = false;
+    // The owner goes: a scan stops after the entry in hand, and the readers of the last one go.
+    void stopScan();
     // The scan that runs, or ran last; nullptr before the first.
     const stats::StatisticsJob* job() const { return job_ ? &*job_ : nullptr; }
 
@@ -94,8 +94,6 @@ protected:
     void reject() override;
 
 private:
-    frmstats();
-    ~frmstats() override;
     void ScanPictureFiles();
     void showCounts(const stats::ScanCounts& counts, int done, int total);
     void reportWriteFailures();
@@ -106,7 +104,9 @@ private:
     bool scanning_ = false;
     QElapsedTimer sinceYield_;
     int sliceMs_ = 16;
-    bool unloadPending_ = false;
+    AppState& state_;
+    QWidget& main_;
+    Statistics& owner_;
 };
 
 } // namespace vv

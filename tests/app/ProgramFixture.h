@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
 #include <optional>
 
 // Readable failure messages.
@@ -35,7 +36,10 @@ namespace vvtest {
 
 struct ProgramTest : ::testing::Test {
     QTemporaryDir dir;
-    std::optional<vv::Catalogue> catalogue;
+    vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
+    std::optional<vv::Options> options;
+    std::optional<vv::Info> info;
+    std::optional<vv::Statistics> statistics;
     std::optional<vv::BrowsingViewers> browsingViewers;
     std::optional<vv::Viewers> viewers;
 
@@ -43,15 +47,13 @@ struct ProgramTest : ::testing::Test {
     void SetUp() override
     {
         vv::installDesktop(vv::Dekora2::instance());
-        vv::installOptions(vv::Dekora2::instance());
-        vv::installInfo(vv::Dekora2::instance());
-        vv::installStatistics(vv::Dekora2::instance());
-        vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
-        catalogue.emplace(vv::transitional::state(), vv::transitional::commands());
-        browsingViewers.emplace(catalogue->state(), catalogue->commands(), catalogue->mainWindow(),
-                                catalogue->engineWindow(), catalogue->display());
-        viewers.emplace(catalogue->state(), catalogue->commands(), catalogue->mainWindow(), catalogue->engineWindow(),
-                        catalogue->display());
+        options.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
+        info.emplace(catalogue.commands());
+        statistics.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
+        browsingViewers.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(),
+                                catalogue.engineWindow(), catalogue.display());
+        viewers.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
+                        catalogue.display());
         vv::installWallpaperCommands();
     }
 

@@ -155,10 +155,13 @@ TEST_F(QuitTest, DuringAStatisticsScan)
             for (int i = 0; i < 100; ++i)
                 many << few;
             listEntries(many);
-            frmstats::instance()->setYieldSliceMs(0);
+            statistics->statsWindow()->setYieldSliceMs(0);
             platform::ModalRunner<frmstats>::runner = [](frmstats& s) { s.cmdScan_Click(); };
             endWhileRunning([this] { main()->menus.action(QStringLiteral("mnuPictureImageSummary"))->trigger(); },
-                            [] { return frmstats::isLoaded() && frmstats::instance()->ScanInProgress; });
+                            [this] {
+                                const frmstats* s = statistics->statsWindow().ifLoaded();
+                                return s && s->ScanInProgress;
+                            });
         },
         ::testing::ExitedWithCode(0), "");
 }

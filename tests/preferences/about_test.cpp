@@ -1,8 +1,10 @@
 // The about box: its caption and labels, its two links through the desktop's opener, Enter and Esc,
 // and the three ways it is opened.
+#include "Catalogue.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
-#include "Transitional.h"
 #include "Info.h"
+#include "Transitional.h"
 #include "platform/ModalRunner.h"
 #include "Site.h"
 #include "frmAbout.h"
@@ -15,13 +17,19 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vv;
 using info::frmAbout;
 
 namespace {
 
 struct AboutTest : ::testing::Test {
+    CommandTable commands;
+    std::optional<Info> info{std::in_place, commands};
     QList<QUrl> opened;
+    frmAbout* aboutBox() { return info->aboutWindow().get(); }
+    bool aboutLoaded() { return info->aboutWindow().isLoaded(); }
     void SetUp() override
     {
         QSettings().remove(QStringLiteral("Web"));
@@ -32,8 +40,6 @@ struct AboutTest : ::testing::Test {
     }
     void TearDown() override
     {
-        frmAbout::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::setOpenHandler(nullptr);
         platform::ModalRunner<frmAbout>::runner = nullptr;
         QSettings().remove(QStringLiteral("Web"));
@@ -52,7 +58,7 @@ struct AboutTest : ::testing::Test {
 
 TEST_F(AboutTest, NamesTheProgramAndItsMakersLinks)
 {
-    frmAbout* about = frmAbout::instance();
+    frmAbout* about = aboutBox();
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Vistrel-View"));
     EXPECT_EQ(about->lblTitle->text(), QStringLiteral("Vistrel-View"));
     EXPECT_EQ(about->lblVersion->text(), QStringLiteral("Version 1.0"));
@@ -88,25 +94,28 @@ TEST_F(AboutTest, TheSiteIsOneSettingAndOnlyAWebAddress)
     EXPECT_EQ(info::downloadPageAddress(), QStringLiteral("http://127.0.0.1:8080/vistrel-view/download.htm"));
     EXPECT_EQ(info::photoLibraryAddress(), QStringLiteral("http://127.0.0.1:8080/photo-site/index.htm"));
     EXPECT_EQ(info::siteHost(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(frmAbout::instance()->HyperLinkLabel2->target(), QUrl(QStringLiteral("http://127.0.0.1:8080")));
+    EXPECT_EQ(aboutBox()->HyperLinkLabel2->target(), QUrl(QStringLiteral("http://127.0.0.1:8080")));
 }
 
 TEST_F(AboutTest, EnterAndEscCloseIt)
 {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        frmAbout* about = frmAbout::instance();
+        frmAbout* about = aboutBox();
         about->show();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(about, &press);
-        EXPECT_FALSE(frmAbout::isLoaded()) << key;
+        EXPECT_FALSE(aboutLoaded()) << key;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
 TEST_F(AboutTest, HelpAboutTheToolbarKeyAndTheTrayOpenItModally)
 {
-    Dekora2* main = Dekora2::instance();
-    installInfo(main);
+    // The program's own main window and commands.
+    Catalogue catalogue(transitional::state(), transitional::commands());
+    Dekora2* main = &catalogue.mainWindow();
+    info.reset();
+    info.emplace(catalogue.commands());
     int shown = 0;
     platform::ModalRunner<frmAbout>::runner = [&shown](frmAbout& about) {
         ++shown;
@@ -115,7 +124,7 @@ TEST_F(AboutTest, HelpAboutTheToolbarKeyAndTheTrayOpenItModally)
     };
     main->menus.action(QStringLiteral("mnuHelpAbout"))->trigger();
     main->Toolbar1_ButtonClick(QStringLiteral("About"));
-    ASSERT_TRUE(transitional::commands().run(QStringLiteral("mnuHelpAbout"))); // the tray's About
+    ASSERT_TRUE(catalogue.commands().run(QStringLiteral("mnuHelpAbout"))); // the tray's About
     EXPECT_EQ(shown, 3);
-    EXPECT_FALSE(frmAbout::isLoaded());
+    EXPECT_FALSE(aboutLoaded());
 }

@@ -2,6 +2,8 @@
 // one of them slowly: all three load when the window loads, the caption says "Working..." while
 // any page loads and then follows the page of the selected tab, a second web item only switches
 // the tab, and the address box does nothing.
+#include "CommandTable.h"
+#include "Info.h"
 #include "Site.h"
 #include "WebEngine.h"
 #include "WebView.h"
@@ -101,6 +103,9 @@ bool waitFor(const std::function<bool()>& condition, int ms = 30000)
 
 struct BrowserTest : ::testing::Test {
     PageServer server;
+    vv::CommandTable commands;
+    vv::Info info{commands};
+    frmBrowser* browser() { return info.browserWindow().get(); }
     void SetUp() override
     {
         ASSERT_NE(server.port(), 0);
@@ -110,10 +115,9 @@ struct BrowserTest : ::testing::Test {
     }
     void TearDown() override
     {
-        frmBrowser::unload();
         QSettings().remove(QStringLiteral("Web"));
     }
-    static QString caption() { return frmBrowser::instance()->windowTitle(); }
+    QString caption() { return browser()->windowTitle(); }
     static QString titled(const char* title) { return BrowserCaption::kPrefix + QString::fromLatin1(title); }
 };
 
@@ -135,8 +139,8 @@ TEST(BrowserCaptionRule, WorkingWhileAnyLoadsThenTheSelectedTitleSetOnlyOnChange
 
 TEST_F(BrowserTest, CaptionSaysWorkingWhileAPageLoadsThenFollowsTheSelectedTab)
 {
-    showBrowserTab(0);
-    frmBrowser* b = frmBrowser::instance();
+    info.showBrowserTab(0);
+    frmBrowser* b = browser();
     EXPECT_EQ(b->tab(), 0);
     EXPECT_TRUE(b->windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(b->timTimer->isActive());
@@ -147,38 +151,38 @@ TEST_F(BrowserTest, CaptionSaysWorkingWhileAPageLoadsThenFollowsTheSelectedTab)
     EXPECT_EQ(b->tabBrowser->tabText(1), QStringLiteral("Download Latest Version Of Vistrel-View"));
 
     // All three pages are asked for at the load; the slow one keeps the caption at "Working...".
-    ASSERT_TRUE(waitFor([] { return caption() == titled("Working..."); }));
+    ASSERT_TRUE(waitFor([this] { return caption() == titled("Working..."); }));
     ASSERT_TRUE(waitFor([&] { return server.requested.size() == 3; }));
     EXPECT_TRUE(server.requested.contains(QStringLiteral("/")));
     EXPECT_TRUE(server.requested.contains(QStringLiteral("/vistrel-view/download.htm")));
     EXPECT_TRUE(server.requested.contains(QStringLiteral("/photo-site/index.htm")));
     EXPECT_FALSE(server.slowAnswered);
-    ASSERT_TRUE(waitFor([] { return caption() != titled("Working..."); }));
+    ASSERT_TRUE(waitFor([this] { return caption() != titled("Working..."); }));
     EXPECT_TRUE(server.slowAnswered); // not before the slow page came
-    ASSERT_TRUE(waitFor([] { return caption() == titled("Home Page of the Test Site"); }));
+    ASSERT_TRUE(waitFor([this] { return caption() == titled("Home Page of the Test Site"); }));
 
     // The user switches tabs: the caption follows.
     b->tabBrowser->setCurrentIndex(1);
-    ASSERT_TRUE(waitFor([] { return caption() == titled("Download Page of the Test Site"); }));
+    ASSERT_TRUE(waitFor([this] { return caption() == titled("Download Page of the Test Site"); }));
 
     // A second web item only switches the tab; nothing is loaded again.
-    showBrowserTab(2);
-    EXPECT_EQ(frmBrowser::instance(), b);
+    info.showBrowserTab(2);
+    EXPECT_EQ(browser(), b);
     EXPECT_EQ(b->tab(), 2);
-    ASSERT_TRUE(waitFor([] { return caption() == titled("Photo Library of the Test Site"); }));
+    ASSERT_TRUE(waitFor([this] { return caption() == titled("Photo Library of the Test Site"); }));
     waitFor([] { return false; }, 300);
     EXPECT_EQ(server.requested.size(), 3);
 }
 
 TEST_F(BrowserTest, TheAddressBoxDoesNothing)
 {
-    showBrowserTab(1);
-    frmBrowser* b = frmBrowser::instance();
+    info.showBrowserTab(1);
+    frmBrowser* b = browser();
     // Above it, the heading in its design font: 13.5 points (18 pixels), not bold, whole.
     EXPECT_EQ(b->lblAddress->font().pixelSize(), 18);
     EXPECT_FALSE(b->lblAddress->font().bold());
     EXPECT_GE(b->lblAddress->width(), b->lblAddress->sizeHint().width());
-    ASSERT_TRUE(waitFor([] { return caption() == titled("Download Page of the Test Site"); }));
+    ASSERT_TRUE(waitFor([this] { return caption() == titled("Download Page of the Test Site"); }));
     const int asked = int(server.requested.size());
     b->cboAddress->setEditText(server.site() + QStringLiteral("/typed.htm"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -191,12 +195,12 @@ TEST_F(BrowserTest, TheAddressBoxDoesNothing)
 
 TEST_F(BrowserTest, ClosedByTheUserItLoadsThePagesAgainNextTime)
 {
-    showBrowserTab(0);
-    ASSERT_TRUE(waitFor([] { return caption() == titled("Home Page of the Test Site"); }));
-    frmBrowser::instance()->close();
+    info.showBrowserTab(0);
+    ASSERT_TRUE(waitFor([this] { return caption() == titled("Home Page of the Test Site"); }));
+    browser()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(frmBrowser::isLoaded());
-    showBrowserTab(0);
+    EXPECT_FALSE(info.browserWindow().isLoaded());
+    info.showBrowserTab(0);
     ASSERT_TRUE(waitFor([&] { return server.requested.size() == 6; }));
 }
 
@@ -207,9 +211,9 @@ TEST_F(BrowserTest, WithoutItsSandboxTheEngineKeepsToTheSitesHost)
                                       "<script>window.location.href = 'http://localhost:%1/elsewhere';</script>"
                                       "</head><body>photos</body></html>")
                            .arg(server.port());
-    showBrowserTab(2);
-    frmBrowser* b = frmBrowser::instance();
-    ASSERT_TRUE(waitFor([] { return caption() == titled("Photo Library of the Test Site") || caption() == titled("Elsewhere"); }));
+    info.showBrowserTab(2);
+    frmBrowser* b = browser();
+    ASSERT_TRUE(waitFor([this] { return caption() == titled("Photo Library of the Test Site") || caption() == titled("Elsewhere"); }));
     waitFor([] { return false; }, 1000);
     if (webEngineUnsandboxed()) {
         EXPECT_EQ(b->onlyHost(), QStringLiteral("127.0.0.1"));
@@ -217,6 +221,6 @@ TEST_F(BrowserTest, WithoutItsSandboxTheEngineKeepsToTheSitesHost)
         EXPECT_EQ(caption(), titled("Photo Library of the Test Site")); // and not left busy
     } else {
         EXPECT_TRUE(b->onlyHost().isEmpty());
-        EXPECT_TRUE(waitFor([] { return caption() == titled("Elsewhere"); }));
+        EXPECT_TRUE(waitFor([this] { return caption() == titled("Elsewhere"); }));
     }
 }

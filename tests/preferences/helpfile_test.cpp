@@ -1,5 +1,6 @@
 // The help file: the built CHM, read back with libchm's extract_chmLib, holds every page of our
 // sources; the Help item opens the file it found, through the desktop's opener.
+#include "CommandTable.h"
 #include "Info.h"
 #include "platform/AppPaths.h"
 #include "platform/Launch.h"
@@ -63,6 +64,8 @@ TEST(HelpFile, TheBuiltFileHoldsEveryPageAndItsContents)
 
 TEST(HelpFile, TheHelpItemOpensTheFileItFound)
 {
+    vv::CommandTable commands;
+    vv::Info info(commands);
     QList<QUrl> opened;
     vv::platform::setOpenHandler([&opened](const QUrl& url) {
         opened << url;
@@ -72,7 +75,7 @@ TEST(HelpFile, TheHelpItemOpensTheFileItFound)
     QFile::remove(file);
     // Without the file (and none beside the test or installed), there is nothing to open.
     if (vv::platform::findAsset(QStringLiteral("Vistrel-View100.chm")).isEmpty()) {
-        EXPECT_FALSE(vv::mnuHelpHelp_Click());
+        EXPECT_FALSE(info.mnuHelpHelp_Click());
         EXPECT_TRUE(opened.isEmpty());
     }
     {
@@ -80,7 +83,7 @@ TEST(HelpFile, TheHelpItemOpensTheFileItFound)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ITSF");
     }
-    EXPECT_TRUE(vv::mnuHelpHelp_Click());
+    EXPECT_TRUE(info.mnuHelpHelp_Click());
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
     QFile::remove(file);
     vv::platform::setOpenHandler(nullptr);

@@ -2,6 +2,8 @@
 // settings value and hands changes straight back, and each handler acts at once. Each test runs in
 // its own process (CTest runs the cases one by one).
 #include "Backgrounds.h"
+#include "Catalogue.h"
+#include "CommandTable.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "DirectoryDialog.h"
@@ -40,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 using namespace vv;
@@ -48,14 +51,17 @@ namespace {
 
 struct OptionsTest : ::testing::Test {
     QTemporaryDir dir;
+    // The program's own main window, state and commands.
+    Catalogue catalogue{transitional::state(), transitional::commands()};
     Dekora2* w = nullptr;
-    PreferenceValues& values = transitional::state().preferences;
+    PreferenceValues& values = catalogue.state().preferences;
+    std::optional<Options> options;
     QStringList messages;
 
     void SetUp() override
     {
-        w = Dekora2::instance();
-        installOptions(w);
+        w = &catalogue.mainWindow();
+        options.emplace(catalogue.state(), catalogue.commands(), *w, catalogue.display());
         w->show();
         platform::setMessageHandler([this](const platform::MessageRequest& r) {
             messages << r.text;
@@ -73,13 +79,13 @@ struct OptionsTest : ::testing::Test {
     void open(int tab, const std::function<void(frmPreferences&)>& drive)
     {
         platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) { drive(d); };
-        ShowPreferences(tab);
+        options->ShowPreferences(tab);
     }
     // The dialog, opened once and closed again (the controls keep what they show).
     frmPreferences& dialog()
     {
         open(0, [](frmPreferences&) {});
-        return *frmPreferences::instance();
+        return *options->preferencesWindow().get();
     }
 
     QString picture(const QString& name, int width, int height, QColor colour = Qt::darkCyan)
@@ -158,13 +164,13 @@ TEST_F(OptionsTest, EveryOpenerReachesItsPage)
     platform::ModalRunner<frmPreferences>::runner = [&](frmPreferences& d) { shownPage = d.SSTab1->Tab(); };
     for (const auto& [name, page] : items) {
         shownPage = -1;
-        frmPreferences::instance()->SSTab1->setTab(page == 0 ? 5 : 0);
+        options->preferencesWindow().get()->SSTab1->setTab(page == 0 ? 5 : 0);
         w->menus.action(QString::fromLatin1(name))->trigger();
         EXPECT_EQ(shownPage, page) << name;
     }
     EXPECT_FALSE(w->menus.visible(QStringLiteral("mnuOptionsToolbarSettings"))) << "the design keeps it hidden";
 
-    frmPreferences::instance()->SSTab1->setTab(3);
+    options->preferencesWindow().get()->SSTab1->setTab(3);
     shownPage = -1;
     w->Toolbar1->button(17)->click(); // "filetype"
     EXPECT_EQ(shownPage, 0);
@@ -345,7 +351,7 @@ TEST_F(OptionsTest, SwatchesPaintTheBackgroundUnlessTheAlternatePictureIsOn)
         d.show();
         for (int index : {4, 7, 0, 1}) {
             QTest::mouseClick(d.lblDekora2Color[index], Qt::LeftButton);
-            EXPECT_EQ(transitional::state().ColorMNU, index);
+            EXPECT_EQ(catalogue.state().ColorMNU, index);
             EXPECT_EQ(w->client->gradient, index);
         }
         // Left to right: 0, 2, 4, 6, 1, 3, 5, 7.
@@ -358,7 +364,7 @@ TEST_F(OptionsTest, SwatchesPaintTheBackgroundUnlessTheAlternatePictureIsOn)
 
         d.chkMenuAltBackground->click();
         QTest::mouseClick(d.lblDekora2Color[6], Qt::LeftButton);
-        EXPECT_EQ(transitional::state().ColorMNU, 1);
+        EXPECT_EQ(catalogue.state().ColorMNU, 1);
         EXPECT_EQ(w->client->gradient, 1);
         d.chkMenuAltBackground->click();
     });
@@ -484,7 +490,7 @@ TEST_F(OptionsTest, AssociationPageTouchesNothing)
         for (int k = 1; k <= kFileTypeCount; ++k)
             EXPECT_TRUE(dlg.chkAssocFileType[k]->isChecked());
     });
-    EXPECT_EQ(&d, frmPreferences::instance());
+    EXPECT_EQ(&d, options->preferencesWindow().get());
     EXPECT_EQ(values.chkFileType, typesBefore);
     EXPECT_EQ(filesUnderHome(), filesBefore);
     EXPECT_TRUE(messages.isEmpty());
@@ -501,7 +507,7 @@ TEST_F(OptionsTest, StretchBoxRedrawsTheShownPicture)
     const QRectF centred = w->Picture1->image1Rect();
     ASSERT_LT(centred.height(), pane.height());
     // An edit of the shown picture survives the redraw (the view holds it already).
-    ASSERT_TRUE(viewEngine()->Rotate(1));
+    ASSERT_TRUE(catalogue.display().viewEngine()->Rotate(1));
     w->refreshFromEngine();
     const QSize turned = w->Picture1->image1Picture().size();
     ASSERT_EQ(turned, QSize(100, 400));
@@ -546,7 +552,7 @@ TEST_F(OptionsTest, StretchBoxRedrawsASelectionPreview)
 // The JPEG display options reach the general engine instance the moment they are clicked.
 TEST_F(OptionsTest, JpegDisplayOptionsReachTheEngine)
 {
-    ImageEngine* engine = viewEngine();
+    ImageEngine* engine = catalogue.display().viewEngine();
     open(2, [&](frmPreferences& d) {
         d.chkFancyUpsizing->click();
         EXPECT_TRUE(engine->JpegFancyUpsizing());
@@ -597,7 +603,7 @@ TEST_F(OptionsTest, UpDownArrowsStepTheBoxes)
 // holds; every opening refreshes it; the engine is left as it was.
 TEST_F(OptionsTest, ThumbnailSizePreview)
 {
-    ImageEngine* engine = viewEngine();
+    ImageEngine* engine = catalogue.display().viewEngine();
     open(3, [&](frmPreferences& d) {
         EXPECT_TRUE(d.Image1->pixmap().isNull()) << "an empty engine previews nothing";
         EXPECT_EQ(d.Image1->size(), QSize(100, 100));
@@ -632,29 +638,29 @@ TEST_F(OptionsTest, StatisticsButtonOpensTheStatisticsWindow)
     int opened = 0;
     open(1, [&](frmPreferences& d) {
         d.cmdFileSummary->click(); // nothing provides the window yet: nothing happens
-        transitional::commands().add(command::ShowStatisticsWindow, [&] { ++opened; });
+        catalogue.commands().add(command::ShowStatisticsWindow, [&] { ++opened; });
         d.cmdFileSummary->click();
     });
-    transitional::commands().remove(command::ShowStatisticsWindow);
+    catalogue.commands().remove(command::ShowStatisticsWindow);
     EXPECT_EQ(opened, 1);
 }
 
 TEST_F(OptionsTest, OkOnlyHidesAndKeepsTheValues)
 {
     platform::ModalRunner<frmPreferences>::runner = nullptr;
-    frmPreferences* d = frmPreferences::instance();
+    frmPreferences* d = options->preferencesWindow().get();
     QTimer::singleShot(0, d, [&] {
         EXPECT_TRUE(d->isVisible());
         d->chkFileType[2]->click();
         QTest::keyClick(d, Qt::Key_Escape); // no Cancel: Esc hides like OK
         EXPECT_FALSE(d->isVisible());
     });
-    ShowPreferences(0);
+    options->ShowPreferences(0);
     EXPECT_EQ(values.chkFileType[2], 0);
     QTimer::singleShot(0, d, [&] { d->cmdOK->click(); });
-    ShowPreferences(0);
+    options->ShowPreferences(0);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(d, frmPreferences::instance());
+    EXPECT_EQ(d, options->preferencesWindow().get());
     EXPECT_FALSE(d->chkFileType[2]->isChecked());
     values.reset();
 }

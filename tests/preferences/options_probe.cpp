@@ -2,6 +2,7 @@
 // options dialog from the Tools menu, changes settings there (or reports what the dialog and the
 // main window show), and ends with File > Exit. VV_OPTIONS_PROBE names the script.
 #include "Backgrounds.h"
+#include "Catalogue.h"
 #include "Decode.h"
 #include "Dekora2.h"
 #include "Desktop.h"
@@ -80,7 +81,7 @@ void chooseBackground(frmPreferences& d)
     d.cmdOK->click();
 }
 
-void report(frmPreferences& d)
+void report(frmPreferences& d, Catalogue& catalogue)
 {
     const PreferenceValues defaults;
     QJsonObject o;
@@ -90,7 +91,7 @@ void report(frmPreferences& d)
             types << PreferenceValues::fileTypeName(k);
     o[QStringLiteral("types")] = types;
     QJsonArray rows, hidden;
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &catalogue.mainWindow();
     for (int row = 0; row < kToolbarButtonCount; ++row) {
         if (!d.List1->item(row)->isSelected())
             rows << row;
@@ -116,12 +117,12 @@ void report(frmPreferences& d)
     o[QStringLiteral("dither")] = checkedIndex(d.optDither);
     o[QStringLiteral("jpgDither")] = checkedIndex(d.optJPGDither);
     o[QStringLiteral("dct")] = checkedIndex(d.optDCTMethod);
-    ImageEngine* engine = checkjpg::instance()->Picture1;
+    ImageEngine* engine = catalogue.engineWindow().Picture1;
     o[QStringLiteral("engineFancy")] = engine->JpegFancyUpsizing();
     o[QStringLiteral("engineDct")] = engine->JpegDctMethod();
     o[QStringLiteral("engineDither")] = engine->DitherMode();
     o[QStringLiteral("gradient")] = w->client->gradient;
-    o[QStringLiteral("ColorMNU")] = transitional::state().ColorMNU;
+    o[QStringLiteral("ColorMNU")] = catalogue.state().ColorMNU;
     o[QStringLiteral("altPictureWidth")] = w->client->alternatePicture.width();
     o[QStringLiteral("altPictureHeight")] = w->client->alternatePicture.height();
     std::printf("REPORT %s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
@@ -139,9 +140,10 @@ int main(int argc, char** argv)
     initialiseCodecs(argv[0]);
     installTerminationHandlers();
 
-    Dekora2* main = Dekora2::instance();
+    Catalogue catalogue(transitional::state(), transitional::commands());
+    Dekora2* main = &catalogue.mainWindow();
     installDesktop(main);
-    installOptions(main);
+    Options options(catalogue.state(), catalogue.commands(), *main, catalogue.display());
 
     const QString script = qEnvironmentVariable("VV_OPTIONS_PROBE");
     const QString picture = qEnvironmentVariable("VV_OPTIONS_PICTURE");
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
     else if (script == QLatin1String("background"))
         platform::ModalRunner<frmPreferences>::runner = chooseBackground;
     else
-        platform::ModalRunner<frmPreferences>::runner = report;
+        platform::ModalRunner<frmPreferences>::runner = [&catalogue](frmPreferences& d) { report(d, catalogue); };
 
     if (!main->Form_Load(QString()))
         return 2;

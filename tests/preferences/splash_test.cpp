@@ -1,5 +1,7 @@
 // The splash screen's timings on a test clock: its self-close 10 seconds after its load, its later
 // showing from the Help menu, and the start-up's wait for the minimum time.
+#include "Catalogue.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "Info.h"
 #include "Transitional.h"
@@ -12,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vv;
 using info::frmSplash;
 
@@ -19,20 +23,19 @@ namespace {
 
 struct SplashTest : ::testing::Test {
     qint64 now = 1'000'000; // the test clock, in milliseconds
+    CommandTable commands;
+    std::optional<Info> info{std::in_place, commands};
     void SetUp() override { platform::setClockForTests([this] { return now; }); }
-    void TearDown() override
-    {
-        frmSplash::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::setClockForTests(nullptr);
-    }
+    void TearDown() override { platform::setClockForTests(nullptr); }
+    frmSplash* splashWindow() { return info->splashWindow().get(); }
+    bool splashLoaded() { return info->splashWindow().isLoaded(); }
 };
 
 } // namespace
 
 TEST_F(SplashTest, UnloadsItself10SecondsAfterItsLoad)
 {
-    frmSplash* splash = frmSplash::instance();
+    frmSplash* splash = splashWindow();
     EXPECT_EQ(splash->StartTime, now);
     EXPECT_TRUE(splash->Timer1->isActive());
     EXPECT_EQ(splash->Timer1->interval(), 1000);
@@ -40,23 +43,23 @@ TEST_F(SplashTest, UnloadsItself10SecondsAfterItsLoad)
 
     now += 9999;
     splash->Timer1_Timer();
-    EXPECT_TRUE(frmSplash::isLoaded());
+    EXPECT_TRUE(splashLoaded());
     now += 1;
     splash->Timer1_Timer();
-    EXPECT_FALSE(frmSplash::isLoaded());
+    EXPECT_FALSE(splashLoaded());
 }
 
 TEST_F(SplashTest, RedisplayedLaterItStaysUntilClose)
 {
-    frmSplash::instance();
+    splashWindow();
     now += 10'000;
-    frmSplash::instance()->Timer1_Timer();
-    ASSERT_FALSE(frmSplash::isLoaded());
+    splashWindow()->Timer1_Timer();
+    ASSERT_FALSE(splashLoaded());
 
     now += 5 * 60'000; // several minutes after start-up
-    info::mnuHelpDisplaySplashScreen_Click();
-    ASSERT_TRUE(frmSplash::isLoaded());
-    frmSplash* splash = frmSplash::instance();
+    info->mnuHelpDisplaySplashScreen_Click();
+    ASSERT_TRUE(splashLoaded());
+    frmSplash* splash = splashWindow();
     EXPECT_EQ(splash->StartTime, now); // loaded anew
     EXPECT_TRUE(splash->isVisible());
     EXPECT_TRUE(splash->cmdClose->isVisible());
@@ -64,45 +67,48 @@ TEST_F(SplashTest, RedisplayedLaterItStaysUntilClose)
 
     now += 60'000;
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frmSplash::isLoaded());
+    EXPECT_TRUE(splashLoaded());
     splash->cmdClose->click();
-    EXPECT_FALSE(frmSplash::isLoaded());
+    EXPECT_FALSE(splashLoaded());
 }
 
 TEST_F(SplashTest, RedisplayedWithinItsFirst10SecondsTheSameWindowStays)
 {
-    Dekora2* main = Dekora2::instance();
-    installInfo(main);
-    transitional::commands().run(command::ShowStartupSplash);
-    frmSplash* splash = frmSplash::instance();
+    // The program's own main window and commands.
+    Catalogue catalogue(transitional::state(), transitional::commands());
+    Dekora2* main = &catalogue.mainWindow();
+    info.reset();
+    info.emplace(catalogue.commands());
+    catalogue.commands().run(command::ShowStartupSplash);
+    frmSplash* splash = splashWindow();
     EXPECT_TRUE(splash->isVisible());
     EXPECT_FALSE(splash->cmdClose->isVisible()); // hidden while start-up runs
     now += 5000;
-    transitional::commands().run(command::EndStartupSplash);
-    EXPECT_TRUE(frmSplash::isLoaded()); // hidden, not unloaded
+    catalogue.commands().run(command::EndStartupSplash);
+    EXPECT_TRUE(splashLoaded()); // hidden, not unloaded
     EXPECT_FALSE(splash->isVisible());
 
     now += 2000;
     main->menus.action(QStringLiteral("mnuHelpDisplaySplashScreen"))->trigger();
-    EXPECT_EQ(frmSplash::instance(), splash);
+    EXPECT_EQ(splashWindow(), splash);
     EXPECT_TRUE(splash->isVisible());
     EXPECT_TRUE(splash->cmdClose->isVisible()); // made visible again at the end of start-up
     EXPECT_FALSE(splash->Timer1->isActive());
     now += 60'000;
-    EXPECT_TRUE(frmSplash::isLoaded());
+    EXPECT_TRUE(splashLoaded());
 }
 
 TEST_F(SplashTest, ThePassOfTheWallClockDoesNotMatter)
 {
     // Only the monotonic clock counts: a start just before midnight closes 10 seconds later too.
     now = 86'400'000 - 3000;
-    frmSplash* splash = frmSplash::instance();
+    frmSplash* splash = splashWindow();
     now += 9000;
     splash->Timer1_Timer();
-    EXPECT_TRUE(frmSplash::isLoaded());
+    EXPECT_TRUE(splashLoaded());
     now += 1000;
     splash->Timer1_Timer();
-    EXPECT_FALSE(frmSplash::isLoaded());
+    EXPECT_FALSE(splashLoaded());
 }
 
 TEST_F(SplashTest, TheStartupWaitLetsEventsRunAndEndsAtTheMinimum)

@@ -1,8 +1,10 @@
 // The start-up with the information windows wired in: the splash is up during the start-up and
 // hidden at its end with its Close button back, the tips show modally after it, and the help item
 // follows the help file. One start per test process.
+#include "Catalogue.h"
 #include "Dekora2.h"
 #include "Info.h"
+#include "Transitional.h"
 #include "platform/ModalRunner.h"
 #include "frmSplash.h"
 #include "frmTip.h"
@@ -23,30 +25,34 @@ TEST(StartupInfo, SplashDuringStartupThenTheTipsModally)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
 
-    Dekora2* main = Dekora2::instance();
-    installInfo(main);
+    // The program's own main window and commands, as the program builds them.
+    Catalogue catalogue(transitional::state(), transitional::commands());
+    Dekora2* main = &catalogue.mainWindow();
+    Info info(catalogue.commands());
+    auto splashLoaded = [&info] { return info.splashWindow().isLoaded(); };
+    auto splash = [&info] { return info.splashWindow().get(); };
     bool splashUpDuringStartup = false;
     bool closeHiddenDuringStartup = false;
     // Runs in the start-up's wait (the test main shortens it to nothing; events still run once).
     QTimer::singleShot(0, [&] {
-        splashUpDuringStartup = info::frmSplash::isLoaded() && info::frmSplash::instance()->isVisible();
-        closeHiddenDuringStartup = splashUpDuringStartup && !info::frmSplash::instance()->cmdClose->isVisible();
+        splashUpDuringStartup = splashLoaded() && splash()->isVisible();
+        closeHiddenDuringStartup = splashUpDuringStartup && !splash()->cmdClose->isVisible();
     });
     int tips = 0;
     platform::ModalRunner<info::frmTip>::runner = [&](info::frmTip& tip) {
         ++tips;
         EXPECT_TRUE(tip.isModal());
-        ASSERT_TRUE(info::frmSplash::isLoaded());
-        EXPECT_FALSE(info::frmSplash::instance()->isVisible()); // the splash went first
+        ASSERT_TRUE(splashLoaded());
+        EXPECT_FALSE(splash()->isVisible()); // the splash went first
         tip.accept();
     };
     ASSERT_TRUE(main->Form_Load(QString()));
     EXPECT_TRUE(splashUpDuringStartup);
     EXPECT_TRUE(closeHiddenDuringStartup);
     EXPECT_EQ(tips, 1);
-    ASSERT_TRUE(info::frmSplash::isLoaded()); // its own timer unloads it later
-    EXPECT_FALSE(info::frmSplash::instance()->isVisible());
-    EXPECT_TRUE(info::frmSplash::instance()->cmdClose->isVisibleTo(info::frmSplash::instance()));
+    ASSERT_TRUE(splashLoaded()); // its own timer unloads it later
+    EXPECT_FALSE(splash()->isVisible());
+    EXPECT_TRUE(splash()->cmdClose->isVisibleTo(splash()));
     EXPECT_TRUE(main->menus.visible(QStringLiteral("mnuHelpHelp")));
     platform::ModalRunner<info::frmTip>::runner = nullptr;
     QFile::remove(help);

@@ -1,6 +1,8 @@
 // Tips of the day: the tips file read from a given file, the random choice, the missing and empty
 // files, and the per-user switch "Show Tips at Startup".
+#include "CommandTable.h"
 #include "FieldReader.h"
+#include "Info.h"
 #include "TipsOfTheDay.h"
 #include "frmTip.h"
 #include "platform/AppPaths.h"
@@ -38,11 +40,12 @@ void placeTipsFile(const QByteArray& bytes)
 }
 
 struct TipWindowTest : ::testing::Test {
+    vv::CommandTable commands;
+    vv::Info info{commands};
     void SetUp() override { QSettings().remove(QStringLiteral("Options")); }
+    bool tipLoaded() { return info.tipWindow().isLoaded(); }
     void TearDown() override
     {
-        frmTip::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QFile::remove(vv::platform::programFolder() + kTipsFileName);
         vv::platform::ModalRunner<frmTip>::runner = nullptr;
     }
@@ -107,7 +110,7 @@ TEST(TipsOfTheDay, AMissingOrUnnamedFileReadsNothing)
 TEST_F(TipWindowTest, ShowsATipOfTheProgramFoldersFileAndTicksTheSwitch)
 {
     placeTipsFile("only tip\r\n");
-    frmTip* tip = frmTip::instance();
+    frmTip* tip = info.loadTipWindow();
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->windowTitle(), QStringLiteral("Morvane-Software Vistrel-View - Tip of the Day"));
     EXPECT_EQ(tip->lblTipText->text(), QStringLiteral("only tip"));
@@ -119,7 +122,7 @@ TEST_F(TipWindowTest, ShowsATipOfTheProgramFoldersFileAndTicksTheSwitch)
 
 TEST_F(TipWindowTest, WithoutTheFileTheExplanationStaysAfterNextTip)
 {
-    frmTip* tip = frmTip::instance();
+    frmTip* tip = info.loadTipWindow();
     ASSERT_NE(tip, nullptr);
     const QString text = QStringLiteral("That the TIPOFDAY.TXT file was not found? \n\nCreate a text file named TIPOFDAY.TXT using NotePad "
                                         "with 1 tip per line. Then place it in the same directory as the application. ");
@@ -132,7 +135,7 @@ TEST_F(TipWindowTest, WithoutTheFileTheExplanationStaysAfterNextTip)
 TEST_F(TipWindowTest, AnEmptyFileLeavesTheTipAreaBlank)
 {
     placeTipsFile("");
-    frmTip* tip = frmTip::instance();
+    frmTip* tip = info.loadTipWindow();
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->lblTipText->text().isEmpty());
     tip->cmdNextTip->click();
@@ -151,19 +154,19 @@ TEST_F(TipWindowTest, TheSwitchDecidesTheStartupShowingAndTheHelpItemTurnsItOn)
         EXPECT_EQ(stored(), QStringLiteral("0"));
         tip.cmdOK->click();
     };
-    ShowTipsAtStartup();
+    info.ShowTipsAtStartup();
     EXPECT_EQ(modal, 1);
-    EXPECT_FALSE(frmTip::isLoaded());
+    EXPECT_FALSE(tipLoaded());
 
     // The next start-up completes without the window and without a message.
-    ShowTipsAtStartup();
+    info.ShowTipsAtStartup();
     EXPECT_EQ(modal, 1);
-    EXPECT_FALSE(frmTip::isLoaded());
+    EXPECT_FALSE(tipLoaded());
 
     // Help > Tip of the Day: on again, shown modeless with the box ticked.
-    mnuHelpTipOfTheDay_Click();
-    ASSERT_TRUE(frmTip::isLoaded());
-    frmTip* tip = frmTip::instance();
+    info.mnuHelpTipOfTheDay_Click();
+    ASSERT_TRUE(tipLoaded());
+    frmTip* tip = info.loadTipWindow();
     EXPECT_TRUE(tip->isVisible());
     EXPECT_FALSE(tip->isModal());
     EXPECT_TRUE(tip->chkLoadTipsAtStartup->isChecked());
@@ -175,7 +178,7 @@ TEST_F(TipWindowTest, AStoredSwitchThatIsNoNumberShowsTheWindowUnprepared)
     placeTipsFile("a tip\r\n");
     QSettings().setValue(QStringLiteral("Options/Show Tips at Startup"), QStringLiteral("yes"));
     EXPECT_FALSE(readShowTipsAtStartup().has_value());
-    frmTip* tip = frmTip::instance();
+    frmTip* tip = info.loadTipWindow();
     ASSERT_NE(tip, nullptr);
     EXPECT_FALSE(tip->chkLoadTipsAtStartup->isChecked());
     EXPECT_TRUE(tip->lblTipText->text().isEmpty());
@@ -190,12 +193,12 @@ TEST_F(TipWindowTest, EnterAndEscCloseTheWindow)
 {
     placeTipsFile("a tip\r\n");
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        mnuHelpTipOfTheDay_Click();
-        frmTip* tip = frmTip::instance();
+        info.mnuHelpTipOfTheDay_Click();
+        frmTip* tip = info.loadTipWindow();
         ASSERT_NE(tip, nullptr);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(tip, &press);
-        EXPECT_FALSE(frmTip::isLoaded()) << key;
+        EXPECT_FALSE(tipLoaded()) << key;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -5,7 +5,7 @@
 // and names with quotes, "<", "&", commas and letters outside ASCII. Each row says what the scan
 // must make of its file.
 #include "Fixtures.h"
-#include "Transitional.h"
+#include "AppState.h"
 #include "StatisticsScan.h"
 
 #include <QDir>
@@ -154,13 +154,14 @@ inline vv::stats::ScanCounts expectedCounts(const QStringList& paths, const vv::
 struct StatisticsTest : ::testing::Test {
     QTemporaryDir dir;
     QString appFolder;
+    vv::AppState state; // the program's state as the statistics windows read it
 
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         appFolder = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
         QDir().mkpath(appFolder);
-        vv::transitional::state().AppPath = appFolder;
+        state.AppPath = appFolder;
     }
     QByteArray appFile(const QString& name) const { return fixtures::readFileBytes(appFolder + name); }
 };

@@ -2,12 +2,14 @@
 // the boxes after a scan, a close or a second start during a scan, two scans in a row, the report
 // window's rows and menu commands, a report that cannot be written, and the main window's menu
 // item. Each test runs in its own process (CTest runs the cases one by one).
+#include "Catalogue.h"
+#include "CommandTable.h"
 #include "ControlStates.h"
-#include "Transitional.h"
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "platform/Launch.h"
 #include "Statistics.h"
+#include "Transitional.h"
 #include "StatisticsFixture.h"
 #include "Startup.h"
 #include "frmReport.h"
@@ -27,6 +29,7 @@
 #include <QTableView>
 
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 
 using namespace vv;
@@ -40,16 +43,28 @@ void processDeferredDeletes()
 
 struct StatisticsWindowTest : vvtest::StatisticsTest {
     QStringList paths;
+    vv::CommandTable commands;
+    QWidget mainWindow; // stands in for the main window the statistics window stands over
+    std::optional<Statistics> statistics;
     frmstats* w = nullptr;
 
     void SetUp() override
     {
         StatisticsTest::SetUp();
-        paths = vvtest::makeKnownFiles(dir.filePath(QStringLiteral("pics")));
-        frmstats::setDisplayListSource([this] { return paths; });
-        w = frmstats::instance();
+        setPaths(vvtest::makeKnownFiles(dir.filePath(QStringLiteral("pics"))));
+        statistics.emplace(state, commands, mainWindow);
+        w = statistics->statsWindow().get();
         w->setYieldSliceMs(0); // every yield point yields, so the tests reach them all
     }
+    // The display list the next scan copies.
+    void setPaths(const QStringList& entries)
+    {
+        paths = entries;
+        state.displayList.setEntries(paths);
+    }
+    bool statsLoaded() { return statistics->statsWindow().isLoaded(); }
+    bool reportLoaded() { return statistics->reportWindow().isLoaded(); }
+    frmReport* report() { return statistics->reportWindow().get(); }
     void TearDown() override
     {
         platform::setOpenHandler(nullptr);
@@ -87,7 +102,7 @@ struct StatisticsWindowTest : vvtest::StatisticsTest {
         boxes.emplace_back(w->txtTotalFiles, blankForm(paths.size()));
         return boxes;
     }
-    int gridRows() const { return frmReport::isLoaded() ? frmReport::instance()->grid()->rows() : 0; }
+    int gridRows() { return reportLoaded() ? statistics->reportWindow().ifLoaded()->grid()->rows() : 0; }
 };
 
 TEST_F(StatisticsWindowTest, DesignStateThenTheCountsOfAScanInTheirForms)
@@ -128,7 +143,7 @@ TEST_F(StatisticsWindowTest, DesignStateThenTheCountsOfAScanInTheirForms)
 
 TEST_F(StatisticsWindowTest, WithEveryCountSwitchedOffTheBoxesShowZerosAndRowsStillCome)
 {
-    PreferenceValues& prefs = transitional::state().preferences;
+    PreferenceValues& prefs = state.preferences;
     prefs.chkCountFileTypes = prefs.chkCountFileSize = prefs.chkCountFileColorDepth = 0;
     w->cmdScan_Click();
     for (const auto& [box, text] : boxesFor(stats::ScanCounts()))
@@ -137,7 +152,7 @@ TEST_F(StatisticsWindowTest, WithEveryCountSwitchedOffTheBoxesShowZerosAndRowsSt
     EXPECT_EQ(w->txtColors2->text(), QStringLiteral(" 0"));
     EXPECT_EQ(w->txtTotalSize->text(), QString());
     ASSERT_EQ(gridRows(), paths.size());
-    const stats::ReportGrid::Row& row = frmReport::instance()->grid()->row(0);
+    const stats::ReportGrid::Row& row = report()->grid()->row(0);
     EXPECT_EQ(row[3], QStringLiteral("mono.art"));
     EXPECT_TRUE(row[4].isEmpty() && row[5].isEmpty() && row[6].isEmpty());
 }
@@ -145,7 +160,7 @@ TEST_F(StatisticsWindowTest, WithEveryCountSwitchedOffTheBoxesShowZerosAndRowsSt
 TEST_F(StatisticsWindowTest, AScanOfAnEmptyListShowsZerosAndEnablesTheReport)
 {
     w->cmdScan_Click(); // a first scan leaves counts in the boxes
-    paths.clear();      // the list was cleared meanwhile (the tray menu can do it)
+    setPaths({});       // the list was cleared meanwhile (the tray menu can do it)
     w->cmdScan_Click();
     EXPECT_EQ(w->txtColorsTotal->text(), QStringLiteral(" 0"));
     EXPECT_EQ(w->txtTotalFiles->text(), QStringLiteral(" 0"));
@@ -156,7 +171,7 @@ TEST_F(StatisticsWindowTest, AScanOfAnEmptyListShowsZerosAndEnablesTheReport)
 
 TEST_F(StatisticsWindowTest, CloseWhileTheTenthOfTwentyIsInHandCompletesItAndUnloadsBothWindows)
 {
-    paths = paths.mid(0, 20);
+    setPaths(paths.mid(0, 20));
     clickWhen(w->txtCurrentFile, QStringLiteral(" 10"), w->cmdClose);
     w->cmdScan_Click();
 
@@ -164,28 +179,28 @@ TEST_F(StatisticsWindowTest, CloseWhileTheTenthOfTwentyIsInHandCompletesItAndUnl
     const QByteArray html = appFile(QStringLiteral("Report.Html"));
     EXPECT_EQ(html.count("\r\n"), 20 + 10 * 8 + 3);
     EXPECT_TRUE(html.endsWith("</TABLE>\r\n</DIV>\r\n</HTML>\r\n"));
-    EXPECT_FALSE(frmstats::isLoaded());
-    EXPECT_FALSE(frmReport::isLoaded());
+    EXPECT_FALSE(statsLoaded());
+    EXPECT_FALSE(reportLoaded());
 
     // The next opening starts from the design state and an empty grid.
     processDeferredDeletes();
-    frmstats* again = frmstats::instance();
+    frmstats* again = statistics->statsWindow().get();
     EXPECT_NE(again->txtTotalFiles, nullptr);
     EXPECT_EQ(again->txtTotalFiles->text(), QStringLiteral("0"));
     EXPECT_FALSE(again->cmdReport->isEnabled());
-    EXPECT_EQ(frmReport::instance()->grid()->rows(), 0);
+    EXPECT_EQ(report()->grid()->rows(), 0);
 }
 
 TEST_F(StatisticsWindowTest, TheCloseBoxAlsoStopsTheScan)
 {
-    paths = paths.mid(0, 20);
+    setPaths(paths.mid(0, 20));
     QObject::connect(w->txtCurrentFile, &QLineEdit::textChanged, w, [this](const QString& now) {
         if (now == QStringLiteral(" 3"))
             QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
     });
     w->cmdScan_Click();
     EXPECT_EQ(appFile(QStringLiteral("Report.Txt")).count("\r\n"), 3);
-    EXPECT_FALSE(frmstats::isLoaded());
+    EXPECT_FALSE(statsLoaded());
 }
 
 TEST_F(StatisticsWindowTest, ASecondStartDuringAScanIsIgnored)
@@ -201,9 +216,9 @@ TEST_F(StatisticsWindowTest, ASecondStartDuringAScanIsIgnored)
 
 TEST_F(StatisticsWindowTest, TwoScansStartTheirCountsAfreshAddRowsAndWidenEachColumnBy90Twips)
 {
-    paths = paths.mid(0, 3);
+    setPaths(paths.mid(0, 3));
     w->cmdScan_Click();
-    stats::ReportGrid* grid = frmReport::instance()->grid();
+    stats::ReportGrid* grid = report()->grid();
     std::array<int, stats::kGridColumns> first{};
     for (int c = 0; c < stats::kGridColumns; ++c)
         first[std::size_t(c)] = grid->colWidth(c);
@@ -217,21 +232,21 @@ TEST_F(StatisticsWindowTest, TwoScansStartTheirCountsAfreshAddRowsAndWidenEachCo
     for (int c = 1; c < stats::kGridColumns; ++c)
         EXPECT_EQ(grid->colWidth(c), first[std::size_t(c)] + 90) << c;
     // The view follows the grid's widths, in pixels.
-    EXPECT_EQ(frmReport::instance()->Grid1->columnWidth(2), (first[2] + 90 + 7) / 15);
+    EXPECT_EQ(report()->Grid1->columnWidth(2), (first[2] + 90 + 7) / 15);
 }
 
 TEST_F(StatisticsWindowTest, ALongFolderWidensItsColumnToTheTextInTheStatisticsFont)
 {
     const QString deep = dir.filePath(QStringLiteral("a folder with a rather long name to widen the column"));
-    paths = vvtest::makeKnownFiles(deep).mid(0, 1);
+    setPaths(vvtest::makeKnownFiles(deep).mid(0, 1));
     w->cmdScan_Click();
     const QFontMetrics metrics(w->font());
-    EXPECT_EQ(frmReport::instance()->grid()->colWidth(2), metrics.horizontalAdvance(deep + QLatin1Char('/')) * 15 + 90);
+    EXPECT_EQ(report()->grid()->colWidth(2), metrics.horizontalAdvance(deep + QLatin1Char('/')) * 15 + 90);
 }
 
 TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnloadsByItsCloseBox)
 {
-    paths = paths.mid(0, 3);
+    setPaths(paths.mid(0, 3));
     w->cmdScan_Click();
 
     QList<QUrl> opened;
@@ -263,10 +278,10 @@ TEST_F(StatisticsWindowTest, TheReportWindowKeepsItsRowsOpensTheReportsAndUnload
     // The close box unloads the report window: the next scan starts a grid of its own rows.
     platform::ModalRunner<frmReport>::runner = [](frmReport& r) { r.close(); };
     w->cmdReport_Click();
-    EXPECT_FALSE(frmReport::isLoaded());
+    EXPECT_FALSE(reportLoaded());
     processDeferredDeletes();
     w->cmdScan_Click();
-    EXPECT_EQ(frmReport::instance()->grid()->rows(), 3);
+    EXPECT_EQ(report()->grid()->rows(), 3);
 }
 
 TEST_F(StatisticsWindowTest, AReportThatCannotBeWrittenIsNamedOnceAfterTheScan)
@@ -274,7 +289,7 @@ TEST_F(StatisticsWindowTest, AReportThatCannotBeWrittenIsNamedOnceAfterTheScan)
     QFile blocker(dir.filePath(QStringLiteral("plain-file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    transitional::state().AppPath = blocker.fileName() + QLatin1Char('/');
+    state.AppPath = blocker.fileName() + QLatin1Char('/');
     QStringList messages;
     platform::setMessageHandler([&](const platform::MessageRequest& r) {
         messages << r.text;
@@ -282,16 +297,18 @@ TEST_F(StatisticsWindowTest, AReportThatCannotBeWrittenIsNamedOnceAfterTheScan)
     });
     w->cmdScan_Click();
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].contains(transitional::state().AppPath + QStringLiteral("Report.Txt")));
-    EXPECT_TRUE(messages[1].contains(transitional::state().AppPath + QStringLiteral("Report.Html")));
+    EXPECT_TRUE(messages[0].contains(state.AppPath + QStringLiteral("Report.Txt")));
+    EXPECT_TRUE(messages[1].contains(state.AppPath + QStringLiteral("Report.Html")));
     EXPECT_EQ(w->txtTotalFiles->text(), QStringLiteral(" 47")); // the counts go on
 }
 
 TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
 {
-    Dekora2* main = Dekora2::instance();
-    installStatistics(main);
-    installStatistics(main); // a second call changes nothing
+    // The program's own main window, state and commands.
+    Catalogue catalogue(transitional::state(), transitional::commands());
+    Dekora2* main = &catalogue.mainWindow();
+    Statistics programStatistics(catalogue.state(), catalogue.commands(), *main);
+    catalogue.state().AppPath = appFolder;
     for (const QString& p : paths.mid(0, 4))
         main->LstRight->list()->append(p);
     main->lblCount->setText(QStringLiteral("4"));
@@ -313,7 +330,7 @@ TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
     };
     item->trigger();
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(frmstats::isLoaded());
+    EXPECT_FALSE(programStatistics.statsWindow().isLoaded());
 }
 
 } // namespace
@@ -328,11 +345,13 @@ TEST_F(StatisticsWindowTest, TheProgramEndingDuringAScanStopsItAfterTheEntryInHa
     EXPECT_EXIT(
         {
             // As the program has it: the statistics window belongs to the main window.
-            frmstats::unload();
+            statistics.reset();
             processDeferredDeletes();
-            installStatistics(Dekora2::instance());
-            frmstats::setDisplayListSource([this] { return paths; });
-            frmstats* stats = frmstats::instance();
+            Catalogue catalogue(transitional::state(), transitional::commands());
+            Statistics programStatistics(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
+            catalogue.state().AppPath = appFolder;
+            catalogue.state().displayList.setEntries(paths);
+            frmstats* stats = programStatistics.statsWindow().get();
             stats->setYieldSliceMs(0);
             QObject::connect(stats->txtCurrentFile, &QLineEdit::textChanged, [](const QString& now) {
                 if (now == QStringLiteral(" 10"))
@@ -344,7 +363,7 @@ TEST_F(StatisticsWindowTest, TheProgramEndingDuringAScanStopsItAfterTheEntryInHa
                 stats->cmdScan_Click();
                 done = alive && alive->job() ? alive->job()->scan().position() : -2;
             }, Qt::QueuedConnection);
-            ShowStatisticsWindow();
+            programStatistics.ShowStatisticsWindow();
             std::fprintf(stderr, "scanned %d of %d\n", done, int(paths.size()));
             const int code = done >= 10 && done <= 11 ? 0 : 1;
             dir.remove(); // _Exit runs no destructors

@@ -1,11 +1,11 @@
 // Vistrel-View: start-up.
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "Dekora2.h"
 #include "Decode.h"
 #include "Startup.h"
 #include "Transitional.h"
 #include "desktop/Desktop.h"
-#include "desktop/DesktopWallpaper.h"
 #include "preferences/Options.h"
 #include "preferences/Info.h"
 #include "statistics/Statistics.h"
@@ -23,8 +23,9 @@ int main(int argc, char** argv)
     vv::initialiseCodecs(argv[0]);
     vv::installTerminationHandlers();
 
+    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
     // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
-    vv::installDesktop(vv::Dekora2::instance());
+    vv::Desktop desktop(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
     vv::installOptions(vv::Dekora2::instance());
     vv::installInfo(vv::Dekora2::instance());
     vv::installStatistics(vv::Dekora2::instance());
@@ -32,7 +33,6 @@ int main(int argc, char** argv)
     vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
     vv::installBrowsingViewers(vv::Dekora2::instance());
     vv::installViewers(vv::Dekora2::instance());
-    vv::installWallpaperCommands();
 
     const QStringList args = QCoreApplication::arguments();
     if (!vv::Dekora2::instance()->Form_Load(args.size() > 1 ? args.at(1) : QString()))

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace vv::platform {
 
@@ -27,8 +28,13 @@ public:
     // The window, made now if it is not loaded.
     Window* get()
     {
-        if (!window_)
-            window_ = factory_ ? factory_() : new Window();
+        if (!window_) {
+            // A window built from what it acts on has no default constructor: its factory makes it.
+            if constexpr (std::is_default_constructible_v<Window>)
+                window_ = factory_ ? factory_() : new Window();
+            else
+                window_ = factory_();
+        }
         return window_;
     }
     Window* operator->() { return get(); }

@@ -1,11 +1,11 @@
 #pragma once
 // The program wired as app/main.cpp wires it, one per test, with small pictures made in a
 // temporary folder.
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "Desktop.h"
-#include "DesktopWallpaper.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Startup.h"
@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 // Readable failure messages.
@@ -33,18 +34,19 @@ namespace vvtest {
 
 struct ProgramTest : ::testing::Test {
     QTemporaryDir dir;
+    vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
+    std::optional<vv::Desktop> desktop;
 
     // What app/main.cpp does before the start-up.
     void SetUp() override
     {
-        vv::installDesktop(vv::Dekora2::instance());
+        desktop.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
         vv::installOptions(vv::Dekora2::instance());
         vv::installInfo(vv::Dekora2::instance());
         vv::installStatistics(vv::Dekora2::instance());
         vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
         vv::installBrowsingViewers(vv::Dekora2::instance());
         vv::installViewers(vv::Dekora2::instance());
-        vv::installWallpaperCommands();
     }
 
     vv::Dekora2* main() const { return vv::Dekora2::instance(); }

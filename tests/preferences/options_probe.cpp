@@ -2,6 +2,7 @@
 // options dialog from the Tools menu, changes settings there (or reports what the dialog and the
 // main window show), and ends with File > Exit. VV_OPTIONS_PROBE names the script.
 #include "Backgrounds.h"
+#include "Catalogue.h"
 #include "Decode.h"
 #include "Dekora2.h"
 #include "Desktop.h"
@@ -140,7 +141,8 @@ int main(int argc, char** argv)
     installTerminationHandlers();
 
     Dekora2* main = Dekora2::instance();
-    installDesktop(main);
+    Catalogue catalogue(transitional::state(), transitional::commands());
+    Desktop desktop(catalogue.state(), catalogue.commands(), *main, catalogue.display());
     installOptions(main);
 
     const QString script = qEnvironmentVariable("VV_OPTIONS_PROBE");

@@ -60,9 +60,11 @@ frmSystemTray::frmSystemTray(AppState& state, CommandTable& commands, Dekora2& m
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
+            leftMenuDue_ = true;
             leftClick_->start();
             break;
         case QSystemTrayIcon::DoubleClick:
+            leftMenuDue_ = false;
             leftClick_->stop();
             Form_MouseMove(0x203);
             break;
@@ -78,7 +80,15 @@ frmSystemTray::frmSystemTray(AppState& state, CommandTable& commands, Dekora2& m
     leftClick_ = new QTimer(this);
     leftClick_->setSingleShot(true);
     leftClick_->setInterval(QApplication::doubleClickInterval());
-    connect(leftClick_, &QTimer::timeout, this, [this] { Form_MouseMove(0x201); });
+    // The timer runs on this program's clock, the clicks come with the desktop's: a program that
+    // ran late may find the second click waiting behind the timer. The menu opens only once the
+    // input already received is handled, and a double click among it takes its place.
+    connect(leftClick_, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (std::exchange(leftMenuDue_, false))
+                Form_MouseMove(0x201);
+        }, Qt::QueuedConnection);
+    });
 
     // Queued: the toolkit closes its pop-ups only after it has announced the new focus window.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmSystemTray::openPendingMenu, Qt::QueuedConnection);

@@ -79,6 +79,7 @@ private:
     void popUp(QMenu* menu);
     void openPendingMenu();
     QTimer* leftClick_ = nullptr;   // waits out a possible double click before the left menu
+    bool leftMenuDue_ = false;      // a single click's left menu is still to open
     // A menu asked for while the desktop has yet to report that the window just minimised lost
     // the focus (see popUp), and the longest it waits for that report.
     QMenu* pendingMenu_ = nullptr;

@@ -6,7 +6,6 @@
 #include "Startup.h"
 #include "Transitional.h"
 #include "desktop/Desktop.h"
-#include "desktop/DesktopWallpaper.h"
 #include "preferences/Options.h"
 #include "preferences/Info.h"
 #include "statistics/Statistics.h"
@@ -24,9 +23,9 @@ int main(int argc, char** argv)
     vv::initialiseCodecs(argv[0]);
     vv::installTerminationHandlers();
 
-    // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
-    vv::installDesktop(vv::Dekora2::instance());
     vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
+    vv::Desktop desktop(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
     vv::Options options(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
     vv::Info info(catalogue.commands());
     vv::Statistics statistics(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
@@ -35,7 +34,6 @@ int main(int argc, char** argv)
                                         catalogue.engineWindow(), catalogue.display());
     vv::Viewers viewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
                         catalogue.display());
-    vv::installWallpaperCommands();
 
     const QStringList args = QCoreApplication::arguments();
     if (!vv::Dekora2::instance()->Form_Load(args.size() > 1 ? args.at(1) : QString()))

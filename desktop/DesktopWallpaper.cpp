@@ -1,5 +1,4 @@
 #include "DesktopWallpaper.h"
-#include "Transitional.h"
 
 #include "Dekora2.h"
 #include "ImageEngine.h"
@@ -13,26 +12,28 @@
 
 namespace vv {
 
-namespace {
+DesktopWallpaper::DesktopWallpaper(Dekora2& main, PictureDisplay& display)
+    : main_(&main)
+    , display_(display)
+{
+}
 
-QString lastRefusal; // the desktop's last refusal, shown once in the status bar
-
-void report(WallpaperReport how, const QString& text)
+void DesktopWallpaper::report(WallpaperReport how, const QString& text)
 {
     if (how == WallpaperReport::MessageBox)
-        platform::messageBox(Dekora2::instance(), {text, QMessageBox::Warning, QMessageBox::Ok});
-    else
-        Dekora2::instance()->StatusBar1->setPanelText(2, text);
+        platform::messageBox(main_.data(), {text, QMessageBox::Warning, QMessageBox::Ok});
+    else if (main_)
+        main_->StatusBar1->setPanelText(2, text);
 }
 
 // The picture the main view holds, at full size with its edits.
-QImage shownPicture()
+QImage DesktopWallpaper::shownPicture()
 {
-    const QImage full = viewEngine()->editedFullPicture();
-    return full.isNull() ? Dekora2::instance()->Picture1->image1Picture() : full;
+    const QImage full = display_.viewEngine()->editedFullPicture();
+    return full.isNull() && main_ ? main_->Picture1->image1Picture() : full;
 }
 
-bool setWallpaper(bool notTiled, bool stretch, WallpaperReport how)
+bool DesktopWallpaper::setWallpaper(bool notTiled, bool stretch, WallpaperReport how)
 {
     const QImage picture = shownPicture();
     QString path, error;
@@ -48,9 +49,7 @@ bool setWallpaper(bool notTiled, bool stretch, WallpaperReport how)
     return SetDesktopWallpaper(path, notTiled, stretch);
 }
 
-} // namespace
-
-bool SetDesktopWallpaper(const QString& fileName, bool notTiled, bool stretch, QString* error)
+bool DesktopWallpaper::SetDesktopWallpaper(const QString& fileName, bool notTiled, bool stretch, QString* error)
 {
     platform::RegistryKey key;
     if (key.open(platform::RegRoot::CurrentUser, QStringLiteral("Control Panel\\Desktop"), platform::KeySetValue)) {
@@ -63,58 +62,40 @@ bool SetDesktopWallpaper(const QString& fileName, bool notTiled, bool stretch, Q
                                                     platform::SPIF_UPDATEINIFILE | platform::SPIF_SENDWININICHANGE, &why);
     if (error)
         *error = why;
-    if (!ok && why != lastRefusal && Dekora2::isLoaded()) {
+    if (!ok && why != lastRefusal_ && main_) {
         // The desktop refused: said once in the status bar, no message box.
-        Dekora2::instance()->StatusBar1->setPanelText(2, QStringLiteral("The desktop did not take the wallpaper: %1").arg(why));
+        main_->StatusBar1->setPanelText(2, QStringLiteral("The desktop did not take the wallpaper: %1").arg(why));
     }
-    lastRefusal = ok ? QString() : why;
+    lastRefusal_ = ok ? QString() : why;
     return ok;
 }
 
-bool SetWallpaperCentered(WallpaperReport how)
+bool DesktopWallpaper::SetWallpaperCentered(WallpaperReport how)
 {
     return setWallpaper(true, false, how);
 }
 
-bool SetWallpaperStretched(WallpaperReport how)
+bool DesktopWallpaper::SetWallpaperStretched(WallpaperReport how)
 {
     return setWallpaper(true, true, how);
 }
 
-bool SetWallpaperTiled(WallpaperReport how)
+bool DesktopWallpaper::SetWallpaperTiled(WallpaperReport how)
 {
     return setWallpaper(false, false, how);
 }
 
-bool ClearWallpaper(WallpaperReport)
+bool DesktopWallpaper::ClearWallpaper(WallpaperReport)
 {
     return SetDesktopWallpaper(QString(), false, false);
 }
 
-void ShowDisplayOptions()
+void DesktopWallpaper::ShowDisplayOptions()
 {
     QString which;
     if (!platform::startDisplaySettings(&which))
-        platform::messageBox(Dekora2::instance(), {QStringLiteral("No display settings program was found on this desktop."),
+        platform::messageBox(main_.data(), {QStringLiteral("No display settings program was found on this desktop."),
                                                   QMessageBox::Information, QMessageBox::Ok});
-}
-
-void installWallpaperCommands()
-{
-    CommandTable& m = transitional::commands();
-    m.add(QStringLiteral("mnuPictureWallPaperCentered"), [] { SetWallpaperCentered(); });
-    m.add(QStringLiteral("mnuPictureWallPaperStretched"), [] { SetWallpaperStretched(); });
-    m.add(QStringLiteral("mnuPictureWallPaperTiled"), [] { SetWallpaperTiled(); });
-    m.add(QStringLiteral("mnuPictureWallPaperClear"), [] { ClearWallpaper(); });
-    m.add(QStringLiteral("mnuOptionsDisplayOptions"), [] { ShowDisplayOptions(); });
-    m.add(command::SetSlideShowWallpaper, [](int style) {
-        style == 2 ? SetWallpaperStretched(WallpaperReport::StatusBar) : SetWallpaperCentered(WallpaperReport::StatusBar);
-    });
-    CommandTable& keys = transitional::commands(); // the toolbar keys
-    keys.add(QStringLiteral("dekorac"), [] { SetWallpaperCentered(); });
-    keys.add(QStringLiteral("dekoras"), [] { SetWallpaperStretched(); });
-    keys.add(QStringLiteral("dekorat"), [] { SetWallpaperTiled(); });
-    keys.add(QStringLiteral("dekorar"), [] { ClearWallpaper(); });
 }
 
 } // namespace vv

@@ -1,19 +1,24 @@
 #include "SlideShow.h"
-#include "Transitional.h"
 
+#include "AppState.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
+#include "EngineWindow.h"
+#include "ImageEngine.h"
+#include "ListBox.h"
 #include "PictureDisplay.h"
+#include "PixelOps.h"
 #include "frmSlideShowFullScreen.h"
 #include "platform/InputBox.h"
 
 #include <QAction>
 #include <QTimer>
 
+#include <utility>
+
 namespace vv {
 
 namespace {
-SlideShow* g_show = nullptr;
-
 const QString kFullScreen = QStringLiteral("mnuSlideShowFullScreen");
 const QString kRun = QStringLiteral("mnuSlideShowRunSlideShow");
 const QString kViewerOnly = QStringLiteral("mnuSlideShowViewerOnly");
@@ -35,40 +40,61 @@ QString numberText(double v)
 }
 } // namespace
 
-SlideShow* SlideShow::instance()
-{
-    if (!g_show)
-        g_show = new SlideShow(Dekora2::instance());
-    return g_show;
-}
-
-bool SlideShow::isLoaded()
-{
-    return g_show != nullptr;
-}
-
-SlideShow::SlideShow(Dekora2* main)
-    : QObject(main)
-    , main_(main)
+SlideShow::SlideShow(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display,
+                     platform::WindowSlot<frmSlideShowFullScreen>& fullScreen)
+    : state_(state)
+    , commands_(commands)
+    , main_(&main)
+    , display_(display)
+    , fullScreen_(fullScreen)
 {
     // Disabled in the design, interval 0: it runs only while a toggle has started it.
-    tmrSlideShow = new QTimer(main);
+    tmrSlideShow = new QTimer(this);
     tmrSlideShow->setObjectName(QStringLiteral("tmrSlideShow"));
     tmrSlideShow->setInterval(0);
     connect(tmrSlideShow, &QTimer::timeout, this, &SlideShow::tmrSlideShow_Timer);
+
+    // The two toggles carry a check mark while their show runs.
+    for (const QString& name : {kFullScreen, kRun})
+        if (QAction* a = main.menus.action(name))
+            a->setCheckable(true);
+
+    // The marks and captions show the state's slide-show settings (the main window is their
+    // context: they go with it, or with this show, whichever goes first).
+    Dekora2* w = &main;
+    marks_ << connect(&state, &AppState::slideShowTargetChanged, w, [w](SlideShowTarget target) {
+        w->menus.setChecked(kViewerOnly, target == SlideShowTarget::ViewerOnly);
+        w->menus.setChecked(kCentered, target == SlideShowTarget::DesktopCentered);
+        w->menus.setChecked(kStretched, target == SlideShowTarget::DesktopStretched);
+    });
+    marks_ << connect(&state, &AppState::forwardOrderChanged, w, [w](bool forward) {
+        w->menus.setChecked(kForward, forward);
+        w->menus.setChecked(kReverse, !forward);
+    });
+    auto mark = [w](const QString& item, bool on, const QString& caption) {
+        w->menus.setChecked(item, on);
+        if (QAction* a = w->menus.action(item))
+            a->setText(caption);
+    };
+    marks_ << connect(&state, &AppState::plainShowSet, w, [mark](bool on) {
+        mark(kRun, on, on ? QStringLiteral("S&top Slide Show") : QStringLiteral("S&tart Slide Show"));
+    });
+    marks_ << connect(&state, &AppState::fullScreenShowSet, w, [mark](bool on) {
+        mark(kFullScreen, on, on ? QStringLiteral("&Stop Full Screen Slide Show") : QStringLiteral("&Start Full Screen Slide Show"));
+    });
 }
 
 SlideShow::~SlideShow()
 {
-    if (g_show == this)
-        g_show = nullptr;
+    for (const QMetaObject::Connection& c : std::as_const(marks_))
+        disconnect(c);
 }
 
 int SlideShow::startInterval()
 {
-    if (transitional::state().SlideShowInterval < 1 || transitional::state().SlideShowInterval > 30)
-        transitional::state().SlideShowInterval = 15;
-    return transitional::state().SlideShowInterval;
+    if (state_.SlideShowInterval < 1 || state_.SlideShowInterval > 30)
+        state_.SlideShowInterval = 15;
+    return state_.SlideShowInterval;
 }
 
 void SlideShow::startTimer()
@@ -85,22 +111,22 @@ void SlideShow::stopTimer()
 
 void SlideShow::mnuSlideShowViewerOnly_Click()
 {
-    transitional::state().setSlideShowTarget(SlideShowTarget::ViewerOnly);
+    state_.setSlideShowTarget(SlideShowTarget::ViewerOnly);
 }
 
 void SlideShow::mnuSlideshowDesktopCentered_Click()
 {
-    transitional::state().setSlideShowTarget(SlideShowTarget::DesktopCentered);
+    state_.setSlideShowTarget(SlideShowTarget::DesktopCentered);
 }
 
 void SlideShow::mnuSlideshowDesktopStretched_Click()
 {
-    transitional::state().setSlideShowTarget(SlideShowTarget::DesktopStretched);
+    state_.setSlideShowTarget(SlideShowTarget::DesktopStretched);
 }
 
 void SlideShow::mnuSlideShowForwardOrder_Click()
 {
-    AppState& state = transitional::state();
+    AppState& state = state_;
     state.setForwardOrder(!state.forwardOrder());
 }
 
@@ -111,21 +137,21 @@ void SlideShow::mnuSlideShowReverseOrder_Click()
 
 void SlideShow::ChangeSlides(bool& firsttime)
 {
-    const AppState& state = transitional::state();
+    const AppState& state = state_;
     if (!firsttime) {
         if (state.forwardOrder())
-            NextPicture();
+            display_.NextPicture();
         else
-            PreviousPicture();
+            display_.PreviousPicture();
     } else {
         firsttime = false;
     }
     // The selection above has shown the new picture in the main view, decoded on this thread:
     // the targets below take that picture, never the previous one.
     if (state.slideShowTarget() == SlideShowTarget::DesktopCentered)
-        transitional::commands().run(command::SetSlideShowWallpaper, kWallpaperCentered);
+        commands_.run(command::SetSlideShowWallpaper, kWallpaperCentered);
     if (state.slideShowTarget() == SlideShowTarget::DesktopStretched)
-        transitional::commands().run(command::SetSlideShowWallpaper, kWallpaperStretched);
+        commands_.run(command::SetSlideShowWallpaper, kWallpaperStretched);
     if (state.fullScreenShowOn())
         DrawFullScreenSlide();
 }
@@ -138,7 +164,7 @@ void SlideShow::tmrSlideShow_Timer()
 
 void SlideShow::mnuSlideShowRunSlideShow_Click()
 {
-    AppState& state = transitional::state();
+    AppState& state = state_;
     bool running = state.plainShowOn();
     if (state.StopSlideShowRequest) {
         running = true;
@@ -149,34 +175,34 @@ void SlideShow::mnuSlideShowRunSlideShow_Click()
     if (state.plainShowOn()) {
         startTimer();
         if (fullScreen)
-            frmSlideShowFullScreen::instance()->showOnMainScreen();
-        else if (frmSlideShowFullScreen::isLoaded())
-            frmSlideShowFullScreen::instance()->hide();
+            fullScreen_->showOnMainScreen();
+        else if (frmSlideShowFullScreen* f = fullScreen_.ifLoaded())
+            f->hide();
         bool firsttime = true;
         ChangeSlides(firsttime);
     } else {
         stopTimer();
         // With the full-screen item still marked its window stays, with its last frame.
         if (fullScreen)
-            frmSlideShowFullScreen::instance()->showOnMainScreen();
-        else if (frmSlideShowFullScreen::isLoaded())
-            frmSlideShowFullScreen::instance()->hide();
+            fullScreen_->showOnMainScreen();
+        else if (frmSlideShowFullScreen* f = fullScreen_.ifLoaded())
+            f->hide();
     }
 }
 
 void SlideShow::mnuSlideShowFullScreen_Click()
 {
-    AppState& state = transitional::state();
+    AppState& state = state_;
     state.setFullScreenShowOn(!state.fullScreenShowOn()); // the mark and the caption follow
     if (state.fullScreenShowOn()) {
-        frmSlideShowFullScreen::instance()->showOnMainScreen();
+        fullScreen_->showOnMainScreen();
         startTimer();
         bool firsttime = true;
         ChangeSlides(firsttime);
     } else {
         stopTimer();
-        if (frmSlideShowFullScreen::isLoaded())
-            frmSlideShowFullScreen::instance()->hide();
+        if (frmSlideShowFullScreen* f = fullScreen_.ifLoaded())
+            f->hide();
     }
 }
 
@@ -188,74 +214,84 @@ void SlideShow::mnuSlideShowInterval_Click()
     QString defaultText = QString::number(previous);
     double value = previous;
     do {
-        const QString answer = platform::inputBox(main_, QStringLiteral("Please enter slide interval in seconds (1 - 30):"),
+        const QString answer = platform::inputBox(main_.data(), QStringLiteral("Please enter slide interval in seconds (1 - 30):"),
                                                   QStringLiteral("Slide Interval"), defaultText);
         value = platform::roundHalfToEven(platform::leadingNumber(answer));
         if (value == 0)
             value = previous; // nothing typed, Cancel, or no number: the interval stays
         defaultText = numberText(value);
     } while (value < 1 || value > 30);
-    transitional::state().SlideShowInterval = int(value);
+    state_.SlideShowInterval = int(value);
 
     if (tmrSlideShow->isActive()) {
         // The next step comes one full new interval from now.
-        tmrSlideShow->setInterval(transitional::state().SlideShowInterval * 1000);
+        tmrSlideShow->setInterval(state_.SlideShowInterval * 1000);
         tmrSlideShow->stop();
         tmrSlideShow->start();
     }
 }
 
-void connectSlideShowMenu(Dekora2* main)
+QStringList SlideShow::addMenuCommands()
 {
-    SlideShow* show = SlideShow::instance();
-    // The two toggles carry a check mark while their show runs.
-    for (const QString& name : {kFullScreen, kRun})
-        if (QAction* a = main->menus.action(name))
-            a->setCheckable(true);
-
-    // The marks and captions show the state's slide-show settings.
-    AppState& state = transitional::state();
-    QObject::connect(&state, &AppState::slideShowTargetChanged, main, [main](SlideShowTarget target) {
-        main->menus.setChecked(kViewerOnly, target == SlideShowTarget::ViewerOnly);
-        main->menus.setChecked(kCentered, target == SlideShowTarget::DesktopCentered);
-        main->menus.setChecked(kStretched, target == SlideShowTarget::DesktopStretched);
-    });
-    QObject::connect(&state, &AppState::forwardOrderChanged, main, [main](bool forward) {
-        main->menus.setChecked(kForward, forward);
-        main->menus.setChecked(kReverse, !forward);
-    });
-    auto mark = [main](const QString& item, bool on, const QString& caption) {
-        main->menus.setChecked(item, on);
-        if (QAction* a = main->menus.action(item))
-            a->setText(caption);
-    };
-    QObject::connect(&state, &AppState::plainShowSet, main, [mark](bool on) {
-        mark(kRun, on, on ? QStringLiteral("S&top Slide Show") : QStringLiteral("S&tart Slide Show"));
-    });
-    QObject::connect(&state, &AppState::fullScreenShowSet, main, [mark](bool on) {
-        mark(kFullScreen, on, on ? QStringLiteral("&Stop Full Screen Slide Show") : QStringLiteral("&Start Full Screen Slide Show"));
-    });
-
-    auto on = [main](const QString& name, void (SlideShow::*handler)(), SlideShow* target) {
-        QAction* a = main->menus.action(name);
+    QStringList added;
+    auto on = [this, &added](const QString& name, void (SlideShow::*handler)()) {
+        QAction* a = main_->menus.action(name);
         if (!a)
             return;
-        transitional::commands().add(name, [a, handler, target] {
+        commands_.add(name, [a, handler, this] {
             // The menu flips a checkable item before its handler runs; the handlers set every
             // mark themselves, from the state before the click.
             if (a->isCheckable())
                 a->setChecked(!a->isChecked());
-            (target->*handler)();
+            (this->*handler)();
         });
+        added << name;
     };
-    on(kFullScreen, &SlideShow::mnuSlideShowFullScreen_Click, show);
-    on(kRun, &SlideShow::mnuSlideShowRunSlideShow_Click, show);
-    on(kViewerOnly, &SlideShow::mnuSlideShowViewerOnly_Click, show);
-    on(kCentered, &SlideShow::mnuSlideshowDesktopCentered_Click, show);
-    on(kStretched, &SlideShow::mnuSlideshowDesktopStretched_Click, show);
-    on(kForward, &SlideShow::mnuSlideShowForwardOrder_Click, show);
-    on(kReverse, &SlideShow::mnuSlideShowReverseOrder_Click, show);
-    on(kInterval, &SlideShow::mnuSlideShowInterval_Click, show);
+    on(kFullScreen, &SlideShow::mnuSlideShowFullScreen_Click);
+    on(kRun, &SlideShow::mnuSlideShowRunSlideShow_Click);
+    on(kViewerOnly, &SlideShow::mnuSlideShowViewerOnly_Click);
+    on(kCentered, &SlideShow::mnuSlideshowDesktopCentered_Click);
+    on(kStretched, &SlideShow::mnuSlideshowDesktopStretched_Click);
+    on(kForward, &SlideShow::mnuSlideShowForwardOrder_Click);
+    on(kReverse, &SlideShow::mnuSlideShowReverseOrder_Click);
+    on(kInterval, &SlideShow::mnuSlideShowInterval_Click);
+    return added;
+}
+
+// ---------------------------------------------------------------- the full-screen frame
+
+QImage SlideShow::fullScreenPicture(QSize fitted)
+{
+    ImageEngine* engine = display_.viewEngine();
+    const QImage& held = engine->heldPicture();
+    if (held.isNull())
+        return {};
+    if (engine->isReduced() && !fitted.isEmpty() && (held.width() < fitted.width() || held.height() < fitted.height())) {
+        // The view holds a pane-size decode; the screen wants more of the file (with its edits).
+        const QImage edited = engine->editedPicture(fitted);
+        if (!edited.isNull())
+            return edited;
+    }
+    return held;
+}
+
+void SlideShow::DrawFullScreenSlide()
+{
+    frmSlideShowFullScreen* f = fullScreen_.get();
+    const QString path = main_ ? main_->LstRight->selectedText() : QString();
+    const int bw = f->picImage->width();
+    const int bh = f->picImage->height();
+    f->picImage->setImgVisible(false);
+    state_.CurrentFile = path;
+    const PictureInfo info = GetImageInfo(display_.viewEngine());
+    const int w = info.width, h = info.height;
+    state_.ColorDepth = info.colorDepth;
+    const QSize fitted = (w > 0 && h > 0) ? fitSize(w, h, bw, bh) : QSize();
+    f->picImage->storedSize = fitted.isEmpty() ? QSize() : QSize(w, h);
+    f->picImage->setImgPicture(fitted.isEmpty() ? QImage() : fullScreenPicture(fitted));
+    f->picImage->setImgRect(fitted.isEmpty() ? QRectF() : centredIn(fitted, bw, bh));
+    f->lblFileName->setText(state_.CurrentFile);
+    f->picImage->setImgVisible(true);
 }
 
 } // namespace vv

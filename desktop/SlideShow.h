@@ -6,21 +6,34 @@
 // code does not link the desktop layer. The shows' settings are in the program's state; the menu
 // items' check marks and captions show them.
 
-#include <QObject>
-#include <QString>
+#include "platform/WindowSlot.h"
 
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QImage;
 class QTimer;
 
 namespace vv {
 
+class AppState;
+class CommandTable;
 class Dekora2;
+class PictureDisplay;
+class frmSlideShowFullScreen;
 
 class SlideShow : public QObject {
     Q_OBJECT
 public:
-    // The one instance, a child of the main window (created with it on first use).
-    static SlideShow* instance();
-    static bool isLoaded();
+    // fullScreen: the full-screen window's slot, owned with this show by the desktop.
+    SlideShow(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display,
+              platform::WindowSlot<frmSlideShowFullScreen>& fullScreen);
+    ~SlideShow() override;
 
     // The full-screen toggle: shows or hides the full-screen window.
     void mnuSlideShowFullScreen_Click();
@@ -42,21 +55,36 @@ public:
 
     void tmrSlideShow_Timer();
 
+    // Draws the picture the main view's engine holds in the full-screen window, fitted (the main
+    // view's fit rule, without zoom) and centred on black; CurrentFile becomes the display list's
+    // selected entry.
+    void DrawFullScreenSlide();
+    // The picture to draw for a box: the held picture, or, when that is a reduced decode smaller
+    // than the fitted size, the file decoded again to cover the fitted size (edited pictures are
+    // always held at full size, so their edits stay).
+    QImage fullScreenPicture(QSize fitted);
+
+    // Binds the Slide Show menu's items to their handlers in the command table; returns the
+    // names it registered.
+    QStringList addMenuCommands();
+
+    // Stops the timer: no step comes after this (the desktop's end).
+    void stopTimer();
+
     QTimer* tmrSlideShow = nullptr;
 
     // The interval actually used by a start: SlideShowInterval, 15 when it is 0 or outside 1..30
     // (a hand-edited settings file); the variable takes that value.
-    static int startInterval();
+    int startInterval();
 
 private:
-    explicit SlideShow(Dekora2* main);
-    ~SlideShow() override;
     void startTimer();
-    void stopTimer();
-    Dekora2* main_;
+    AppState& state_;
+    CommandTable& commands_;
+    QPointer<Dekora2> main_; // the exit deletes the main window before the desktop goes
+    PictureDisplay& display_;
+    platform::WindowSlot<frmSlideShowFullScreen>& fullScreen_;
+    QList<QMetaObject::Connection> marks_; // the menu marks that follow the state
 };
-
-// Connects the Slide Show menu items to their handlers.
-void connectSlideShowMenu(Dekora2* main);
 
 } // namespace vv

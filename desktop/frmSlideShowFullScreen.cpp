@@ -1,13 +1,8 @@
 #include "frmSlideShowFullScreen.h"
 
-#include "Decode.h"
+#include "AppState.h"
 #include "Dekora2.h"
-#include "EngineWindow.h"
-#include "ImageEngine.h"
-#include "ListBox.h"
-#include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Transitional.h"
 #include "SlideShow.h"
 
 #include <QCloseEvent>
@@ -21,10 +16,6 @@
 #include <cmath>
 
 namespace vv {
-
-namespace {
-frmSlideShowFullScreen* g_window = nullptr;
-}
 
 // ---------------------------------------------------------------- picImage
 
@@ -71,29 +62,11 @@ void FullScreenPicture::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- the window
 
-frmSlideShowFullScreen* frmSlideShowFullScreen::instance()
-{
-    if (!g_window)
-        g_window = new frmSlideShowFullScreen();
-    return g_window;
-}
-
-bool frmSlideShowFullScreen::isLoaded()
-{
-    return g_window != nullptr;
-}
-
-void frmSlideShowFullScreen::unload()
-{
-    if (!g_window)
-        return;
-    g_window->hide();
-    g_window->deleteLater();
-    g_window = nullptr;
-}
-
-frmSlideShowFullScreen::frmSlideShowFullScreen()
+frmSlideShowFullScreen::frmSlideShowFullScreen(AppState& state, Dekora2& main, SlideShow& show)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , state_(state)
+    , main_(&main)
+    , show_(show)
 {
     // Topmost is a window hint that must be in place before the first show.
     setObjectName(QStringLiteral("frmSlideShowFullScreen"));
@@ -143,7 +116,7 @@ void frmSlideShowFullScreen::layOut()
 
 void frmSlideShowFullScreen::showOnMainScreen()
 {
-    QScreen* screen = Dekora2::isLoaded() ? Dekora2::instance()->screen() : nullptr;
+    QScreen* screen = main_ ? main_->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -167,8 +140,8 @@ void frmSlideShowFullScreen::Form_Activate()
 void frmSlideShowFullScreen::cmdClose_Click()
 {
     // Only ever ends the show: the full-screen toggle would start it again were it not running.
-    if (Dekora2::isLoaded() && transitional::state().fullScreenShowOn())
-        SlideShow::instance()->mnuSlideShowFullScreen_Click();
+    if (main_ && state_.fullScreenShowOn())
+        show_.mnuSlideShowFullScreen_Click();
     hide();
 }
 
@@ -215,42 +188,6 @@ void frmSlideShowFullScreen::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     layOut();
-}
-
-// ---------------------------------------------------------------- the frame
-
-QImage fullScreenPicture(QSize fitted)
-{
-    ImageEngine* engine = viewEngine();
-    const QImage& held = engine->heldPicture();
-    if (held.isNull())
-        return {};
-    if (engine->isReduced() && !fitted.isEmpty() && (held.width() < fitted.width() || held.height() < fitted.height())) {
-        // The view holds a pane-size decode; the screen wants more of the file (with its edits).
-        const QImage edited = engine->editedPicture(fitted);
-        if (!edited.isNull())
-            return edited;
-    }
-    return held;
-}
-
-void DrawFullScreenSlide()
-{
-    frmSlideShowFullScreen* f = frmSlideShowFullScreen::instance();
-    const QString path = Dekora2::instance()->LstRight->selectedText();
-    const int bw = f->picImage->width();
-    const int bh = f->picImage->height();
-    f->picImage->setImgVisible(false);
-    transitional::state().CurrentFile = path;
-    const PictureInfo info = GetImageInfo();
-    const int w = info.width, h = info.height;
-    transitional::state().ColorDepth = info.colorDepth;
-    const QSize fitted = (w > 0 && h > 0) ? fitSize(w, h, bw, bh) : QSize();
-    f->picImage->storedSize = fitted.isEmpty() ? QSize() : QSize(w, h);
-    f->picImage->setImgPicture(fitted.isEmpty() ? QImage() : fullScreenPicture(fitted));
-    f->picImage->setImgRect(fitted.isEmpty() ? QRectF() : centredIn(fitted, bw, bh));
-    f->lblFileName->setText(transitional::state().CurrentFile);
-    f->picImage->setImgVisible(true);
 }
 
 } // namespace vv

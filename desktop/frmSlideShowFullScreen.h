@@ -4,6 +4,7 @@
 // it, fitted and centred. A click anywhere or Esc ends the show; closing it only ever ends the
 // show.
 #include <QImage>
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -11,6 +12,10 @@ class QLabel;
 class QPushButton;
 
 namespace vv {
+
+class AppState;
+class Dekora2;
+class SlideShow;
 
 // picImage: the black box that covers the window; it draws imgImage, the picture stretched over
 // imgImage's rectangle (which keeps half pixels when centred).
@@ -40,9 +45,8 @@ private:
 class frmSlideShowFullScreen : public QWidget {
     Q_OBJECT
 public:
-    static frmSlideShowFullScreen* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made by the desktop, which owns it with the show whose toggle ends it.
+    frmSlideShowFullScreen(AppState& state, Dekora2& main, SlideShow& show);
 
     // Shows the window over the whole screen of the main window, raised and active.
     void showOnMainScreen();
@@ -65,18 +69,10 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
-    frmSlideShowFullScreen();
     void layOut();
+    AppState& state_;
+    QPointer<Dekora2> main_; // the exit deletes the main window before the desktop goes
+    SlideShow& show_;
 };
-
-// Draws the picture the main view's engine holds in the full-screen window, fitted (the main
-// view's fit rule, without zoom) and centred on black; CurrentFile becomes the display list's
-// selected entry.
-void DrawFullScreenSlide();
-
-// The picture to draw for a box: the held picture, or, when that is a reduced decode smaller than
-// the fitted size, the file decoded again to cover the fitted size (edited pictures are always
-// held at full size, so their edits stay).
-QImage fullScreenPicture(QSize fitted);
 
 } // namespace vv

@@ -1,9 +1,9 @@
 #include "frmSystemTray.h"
-#include "Transitional.h"
 
+#include "AppState.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "PictureDisplay.h"
-#include "PictureLists.h"
 #include "SlideShow.h"
 
 #include <QAction>
@@ -19,53 +19,35 @@
 
 namespace vv {
 
-namespace {
-frmSystemTray* g_tray = nullptr;
-} // namespace
-
-int mainWindowState()
+int frmSystemTray::mainWindowState() const
 {
-    return Dekora2::isLoaded() ? Dekora2::instance()->mainWindowState() : 0;
+    return main_ ? main_->mainWindowState() : 0;
 }
 
-frmSystemTray* frmSystemTray::instance()
+void frmSystemTray::removeIcon()
 {
-    if (!g_tray)
-        g_tray = new frmSystemTray();
-    return g_tray;
-}
-
-bool frmSystemTray::isLoaded()
-{
-    return g_tray != nullptr;
-}
-
-void frmSystemTray::unload()
-{
-    if (!g_tray)
-        return;
-    frmSystemTray* tray = g_tray;
-    g_tray = nullptr;
-    // The icon goes at once; the window and its menus later, since a menu of ours may be the
-    // caller (Exit).
-    if (tray->trayIcon) {
-        tray->trayIcon->hide();
-        transitional::state().trayIconShown = false;
-        tray->trayIcon->deleteLater();
-        tray->trayIcon = nullptr;
+    if (trayIcon) {
+        trayIcon->hide();
+        state_.trayIconShown = false;
+        trayIcon->deleteLater();
+        trayIcon = nullptr;
     }
-    tray->hide();
-    tray->deleteLater();
 }
 
-bool frmSystemTray::iconShown()
+bool frmSystemTray::iconShown() const
 {
-    return g_tray && g_tray->trayIcon && g_tray->trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return trayIcon && trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-frmSystemTray::frmSystemTray()
+frmSystemTray::frmSystemTray(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display,
+                             SlideShow& show)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
                            | Qt::X11BypassWindowManagerHint)
+    , state_(state)
+    , commands_(commands)
+    , main_(&main)
+    , display_(display)
+    , show_(show)
 {
     // A window of one twip, there only to own the icon and its menus.
     setObjectName(QStringLiteral("frmSystemTray"));
@@ -78,9 +60,11 @@ frmSystemTray::frmSystemTray()
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
+            leftMenuDue_ = true;
             leftClick_->start();
             break;
         case QSystemTrayIcon::DoubleClick:
+            leftMenuDue_ = false;
             leftClick_->stop();
             Form_MouseMove(0x203);
             break;
@@ -96,7 +80,15 @@ frmSystemTray::frmSystemTray()
     leftClick_ = new QTimer(this);
     leftClick_->setSingleShot(true);
     leftClick_->setInterval(QApplication::doubleClickInterval());
-    connect(leftClick_, &QTimer::timeout, this, [this] { Form_MouseMove(0x201); });
+    // The timer runs on this program's clock, the clicks come with the desktop's: a program that
+    // ran late may find the second click waiting behind the timer. The menu opens only once the
+    // input already received is handled, and a double click among it takes its place.
+    connect(leftClick_, &QTimer::timeout, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (std::exchange(leftMenuDue_, false))
+                Form_MouseMove(0x201);
+        }, Qt::QueuedConnection);
+    });
 
     // Queued: the toolkit closes its pop-ups only after it has announced the new focus window.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmSystemTray::openPendingMenu, Qt::QueuedConnection);
@@ -108,10 +100,8 @@ frmSystemTray::frmSystemTray()
 
 frmSystemTray::~frmSystemTray()
 {
-    if (g_tray == this) {
-        g_tray = nullptr;
-        transitional::state().trayIconShown = false;
-    }
+    // The icon goes with its window.
+    state_.trayIconShown = false;
 }
 
 void frmSystemTray::buildMenus()
@@ -146,19 +136,28 @@ void frmSystemTray::buildMenus()
 
     // Left menu. Load List, Save List and About run the main menu's commands, also while those
     // items are greyed (the tray offers Save List with an empty display list too).
-    connect(mnuLoadList, &QAction::triggered, this, [] { transitional::commands().run(QStringLiteral("mnuFileLoad")); });
-    connect(mnuSaveList, &QAction::triggered, this, [] { transitional::commands().run(QStringLiteral("mnuFileSave")); });
-    connect(mnuFullScreenSlideShow, &QAction::triggered, this, [] { SlideShow::instance()->mnuSlideShowFullScreen_Click(); });
-    connect(mnuSlideShowInterval, &QAction::triggered, this, [] { SlideShow::instance()->mnuSlideShowInterval_Click(); });
-    connect(mnuPreviousImage, &QAction::triggered, this, [] { PreviousPicture(); });
-    connect(mnuNextImage, &QAction::triggered, this, [] { NextPicture(); });
+    connect(mnuLoadList, &QAction::triggered, this, [this] { commands_.run(QStringLiteral("mnuFileLoad")); });
+    connect(mnuSaveList, &QAction::triggered, this, [this] { commands_.run(QStringLiteral("mnuFileSave")); });
+    connect(mnuFullScreenSlideShow, &QAction::triggered, this, [this] { show_.mnuSlideShowFullScreen_Click(); });
+    connect(mnuSlideShowInterval, &QAction::triggered, this, [this] { show_.mnuSlideShowInterval_Click(); });
+    connect(mnuPreviousImage, &QAction::triggered, this, [this] { display_.PreviousPicture(); });
+    connect(mnuNextImage, &QAction::triggered, this, [this] { display_.NextPicture(); });
 
     // Right menu.
-    connect(mnuRestore, &QAction::triggered, this, [] { Dekora2::instance()->showInState(Qt::WindowNoState); });
-    connect(mnuMaximize, &QAction::triggered, this, [] { Dekora2::instance()->showInState(Qt::WindowMaximized); });
-    connect(mnuMinimize, &QAction::triggered, this, [] { Dekora2::instance()->minimise(); });
+    connect(mnuRestore, &QAction::triggered, this, [this] {
+        if (main_)
+            main_->showInState(Qt::WindowNoState);
+    });
+    connect(mnuMaximize, &QAction::triggered, this, [this] {
+        if (main_)
+            main_->showInState(Qt::WindowMaximized);
+    });
+    connect(mnuMinimize, &QAction::triggered, this, [this] {
+        if (main_)
+            main_->minimise();
+    });
     connect(mnuExit, &QAction::triggered, this, [] { ExitProgram(); });
-    connect(mnuAbout, &QAction::triggered, this, [] { transitional::commands().run(QStringLiteral("mnuHelpAbout")); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { commands_.run(QStringLiteral("mnuHelpAbout")); });
 }
 
 void frmSystemTray::showEvent(QShowEvent* e)
@@ -171,16 +170,16 @@ void frmSystemTray::Form_Activate()
 {
     if (!trayIcon)
         return;
-    trayIcon->setIcon(Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : QApplication::windowIcon());
+    trayIcon->setIcon(main_ ? main_->windowIcon() : QApplication::windowIcon());
     trayIcon->setToolTip(tipText());
     // Without a tray host nothing shows; a host that starts later picks the icon up.
     trayIcon->show();
-    transitional::state().trayIconShown = true;
+    state_.trayIconShown = true;
 }
 
 void frmSystemTray::updateLeftMenu()
 {
-    const bool any = transitional::state().displayList.count() >= 1;
+    const bool any = state_.displayList.count() >= 1;
     for (QAction* a : {mnuFullScreenSlideShow, mnuSlideShowInterval, mnuPreviousImage, mnuNextImage})
         a->setEnabled(any);
     mnuLoadList->setEnabled(true);
@@ -224,7 +223,7 @@ void frmSystemTray::openPendingMenu()
 
 void frmSystemTray::Form_MouseMove(int message)
 {
-    if (!Dekora2::isLoaded())
+    if (!main_)
         return;
     switch (message) {
     case 0x201:
@@ -232,7 +231,7 @@ void frmSystemTray::Form_MouseMove(int message)
         popUp(mnuLPopup);
         break;
     case 0x203: {
-        Dekora2* w = Dekora2::instance();
+        Dekora2* w = main_.data();
         w->showInState(Qt::WindowMaximized);
         w->raise();
         w->activateWindow();

@@ -4,6 +4,7 @@
 // a double click brings the main window back, maximised. Without a tray host there is no icon,
 // and the main window is then not hidden when it is minimised.
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -13,15 +14,25 @@ class QTimer;
 
 namespace vv {
 
+class AppState;
+class CommandTable;
+class Dekora2;
+class PictureDisplay;
+class SlideShow;
+
 class frmSystemTray : public QWidget {
     Q_OBJECT
 public:
-    static frmSystemTray* instance();
-    static bool isLoaded();
-    // Removes the tray icon and the window.
-    static void unload();
+    // Made by the desktop, which owns it; the menus act on the main window, the picture display
+    // and the slide show, and run the other windows' commands by name.
+    frmSystemTray(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display, SlideShow& show);
+    ~frmSystemTray() override;
+
     // True while the icon is shown in a tray.
-    static bool iconShown();
+    bool iconShown() const;
+    // The icon goes at once (the window itself is unloaded by its owner, later: a menu of ours
+    // may be the caller).
+    void removeIcon();
 
     // The tip the icon shows.
     static QString tipText() { return QStringLiteral("Morvane-Software Vistrel-View 2001"); }
@@ -57,20 +68,23 @@ protected:
     void showEvent(QShowEvent*) override;
 
 private:
-    frmSystemTray();
-    ~frmSystemTray() override;
     void buildMenus();
+    // The main window's state as the menus read it: 0 normal, 1 minimised, 2 maximised.
+    int mainWindowState() const;
+    AppState& state_;
+    CommandTable& commands_;
+    QPointer<Dekora2> main_; // the exit deletes the main window before the desktop goes
+    PictureDisplay& display_;
+    SlideShow& show_;
     void popUp(QMenu* menu);
     void openPendingMenu();
     QTimer* leftClick_ = nullptr;   // waits out a possible double click before the left menu
+    bool leftMenuDue_ = false;      // a single click's left menu is still to open
     // A menu asked for while the desktop has yet to report that the window just minimised lost
     // the focus (see popUp), and the longest it waits for that report.
     QMenu* pendingMenu_ = nullptr;
     QPoint pendingAt_;
     QTimer* focusSettle_ = nullptr;
 };
-
-// The main window's state as the tray menus read it: 0 normal, 1 minimised, 2 maximised.
-int mainWindowState();
 
 } // namespace vv

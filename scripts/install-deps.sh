@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-apps x11-utils openbox xdotool trayer
-  libx11-dev libxres-dev dbus-daemon
+  libx11-dev libxres-dev libxtst-dev dbus-daemon
   fusefat dosfstools
   fonts-dejavu-core gsfonts
   qt6-webengine-dev fp-utils libchm-bin xchm hardinfo xdg-utils

@@ -6,7 +6,6 @@
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "Desktop.h"
-#include "DesktopWallpaper.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Startup.h"
@@ -37,6 +36,7 @@ namespace vvtest {
 struct ProgramTest : ::testing::Test {
     QTemporaryDir dir;
     vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
+    std::optional<vv::Desktop> desktop;
     std::optional<vv::Options> options;
     std::optional<vv::Info> info;
     std::optional<vv::Statistics> statistics;
@@ -46,7 +46,7 @@ struct ProgramTest : ::testing::Test {
     // What app/main.cpp does before the start-up.
     void SetUp() override
     {
-        vv::installDesktop(vv::Dekora2::instance());
+        desktop.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
         options.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
         info.emplace(catalogue.commands());
         statistics.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
@@ -54,7 +54,6 @@ struct ProgramTest : ::testing::Test {
                                 catalogue.engineWindow(), catalogue.display());
         viewers.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
                         catalogue.display());
-        vv::installWallpaperCommands();
     }
 
     vv::Dekora2* main() const { return vv::Dekora2::instance(); }

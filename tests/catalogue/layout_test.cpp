@@ -1,6 +1,7 @@
 // The main window's layout on the screens of today: built once per screen size (the offscreen
 // platform takes its screen at start), so each executable sees one screen, maximised as the
 // program starts.
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "Dekora2.h"
 #include "ListBox.h"
@@ -11,6 +12,7 @@
 #include "Startup.h"
 #include "Toolbar.h"
 #include "Desktop.h"
+#include "Transitional.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace vv;
 
@@ -32,13 +35,15 @@ const bool kScreenAsked = qputenv("VV_TEST_SCREEN", VV_TEST_SCREEN_SIZE);
 
 struct LayoutTest : ::testing::Test {
     QTemporaryDir dir;
+    Catalogue catalogue{transitional::state(), transitional::commands()};
     Dekora2* w = nullptr;
+    std::unique_ptr<Desktop> desktop;
 
     void SetUp() override
     {
         ASSERT_TRUE(kScreenAsked);
-        w = Dekora2::instance();
-        installDesktop(w);
+        w = &catalogue.mainWindow();
+        desktop = std::make_unique<Desktop>(catalogue.state(), catalogue.commands(), *w, catalogue.display());
     }
 
     static void settle()
@@ -193,11 +198,11 @@ TEST_F(LayoutTest, TheSelectedEntryIsScrolledIntoViewWhicheverWayItChanges)
              QApplication::sendEvent(t.w->LstRight, &end);
          },
          4999},
-        {"slide show step", 2000, [](LayoutTest&) { SlideShow::instance()->tmrSlideShow_Timer(); }, 2001},
+        {"slide show step", 2000, [](LayoutTest& t) { t.desktop->slideShow().tmrSlideShow_Timer(); }, 2001},
         {"slide show step while the window is hidden in the tray", 3000,
          [](LayoutTest& t) {
              t.w->hide();
-             SlideShow::instance()->tmrSlideShow_Timer();
+             t.desktop->slideShow().tmrSlideShow_Timer();
              t.w->show();
          },
          3001},

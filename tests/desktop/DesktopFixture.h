@@ -1,5 +1,6 @@
 #pragma once
 // The main window with the desktop layer installed, and a display list of small pictures.
+#include "Catalogue.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "Desktop.h"
@@ -17,16 +18,21 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vvtest {
 
 struct DesktopTest : ::testing::Test {
     QTemporaryDir dir;
+    // transitional: the program's state and command table until the fixture can hand its own.
+    mutable vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
     vv::Dekora2* w = nullptr;
+    std::unique_ptr<vv::Desktop> desktop; // one per test: its windows and commands go with it
 
     void SetUp() override
     {
-        w = vv::Dekora2::instance();
-        vv::installDesktop(w);
+        w = &catalogue.mainWindow();
+        desktop = std::make_unique<vv::Desktop>(catalogue.state(), catalogue.commands(), *w, catalogue.display());
         w->show();
     }
     void TearDown() override { vv::platform::setInputHandler(nullptr); }
@@ -57,7 +63,9 @@ struct DesktopTest : ::testing::Test {
     // A click on a menu item, as the user makes it.
     void click(const char* name) const { item(name)->trigger(); }
 
-    vv::SlideShow* show() const { return vv::SlideShow::instance(); }
+    vv::AppState& state() const { return catalogue.state(); }
+    vv::CommandTable& commands() const { return catalogue.commands(); }
+    vv::SlideShow* show() const { return &desktop->slideShow(); }
     QTimer* timer() const { return show()->tmrSlideShow; }
 };
 

@@ -1,5 +1,6 @@
 // The program's start-up with the desktop layer wired in as app/main.cpp and the start-up and
 // exit procedures call it, for the checks that run under a real X server.
+#include "Catalogue.h"
 #include "Decode.h"
 #include "Dekora2.h"
 #include "Desktop.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv)
     vv::installTerminationHandlers();
 
     vv::Dekora2* main = vv::Dekora2::instance();
-    vv::installDesktop(main);
+    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    vv::Desktop desktop(catalogue.state(), catalogue.commands(), *main, catalogue.display());
     vv::transitional::commands().run(vv::command::ShowTrayWindow);    // start-up: the tray window adds the icon
     const QStringList args = QCoreApplication::arguments();
     if (!main->Form_Load(args.size() > 1 ? args.at(1) : QString()))

@@ -17,6 +17,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <csignal>
 #include <functional>
@@ -348,7 +349,7 @@ public:
         p.waitForFinished(10000);
 
     }
-    void clickIcon(int button, int repeat = 1) const
+    void clickIcon(int button) const
     {
         // Two separate clicks closer than the double-click time would reach the icon as one
         // double click (a right double click opens no menu): a user's next click comes later.
@@ -357,8 +358,23 @@ public:
             QThread::msleep(gap - lastClick_.elapsed());
         const QRect r = geometry(trayIcon());
         xdotool({QStringLiteral("mousemove"), QString::number(r.center().x()), QString::number(r.center().y()),
-                 QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-                 QStringLiteral("80"), QString::number(button)});
+                 QStringLiteral("click"), QString::number(button)});
+        lastClick_.start();
+    }
+    // A double click on the icon. The server spaces the clicks itself (a fake event's delay is
+    // the server's), so however late this process runs, the program gets two clicks 80 ms apart.
+    void doubleClickIcon() const
+    {
+        const qint64 gap = qMax(QApplication::doubleClickInterval(), 400) + 150;
+        if (lastClick_.isValid() && lastClick_.elapsed() < gap)
+            QThread::msleep(gap - lastClick_.elapsed());
+        const QRect r = geometry(trayIcon());
+        XTestFakeMotionEvent(dpy, -1, r.center().x(), r.center().y(), CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, True, 20);
+        XTestFakeButtonEvent(dpy, 1, False, 20);
+        XTestFakeButtonEvent(dpy, 1, True, 80);
+        XTestFakeButtonEvent(dpy, 1, False, 20);
+        XSync(dpy, False);
         lastClick_.start();
     }
     // A pop-up menu of ours is up.
@@ -374,19 +390,44 @@ public:
             }
         return menu;
     }
-    // Opens a tray menu and chooses an item by its underlined letter.
+    // Opens a tray menu and chooses an item by its underlined letter. A menu takes the keys only
+    // once it holds the keyboard grab, which it takes a moment after it is mapped: the key is sent
+    // once the server has moved the focus to the grab.
     void chooseFromTrayMenu(int button, const char* key) const
     {
+        watchKeyboardGrab();
         clickIcon(button);
         ASSERT_TRUE(waitFor([this] { return popupMenu() != None; })) << "no menu for button " << button;
-        // The menu takes the keyboard only once it is mapped: a key sent at once may miss it.
-        bool closed = false;
-        for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
-            QThread::msleep(250);
-            xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
-            closed = waitFor([this] { return popupMenu() == None; }, 1500);
+        ASSERT_TRUE(waitFor([this] { return keyboardGrabbed(); })) << "the menu did not take the keyboard";
+        xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
+        ASSERT_TRUE(waitFor([this] { return popupMenu() == None; })) << "the menu did not take the key " << key;
+    }
+
+    // A keyboard grab moves the focus to the grabbing window for as long as it lasts; the server
+    // tells the window that had the focus (or the root, when none had it) and the grabbing window
+    // with focus events in grab mode. The focus may still move before the grab (a window being
+    // minimised gives it up), so every window there is is watched, from now on.
+    void watchKeyboardGrab() const
+    {
+        walk(root(), [this](Window w) { XSelectInput(dpy, w, FocusChangeMask); });
+        XSync(dpy, False);
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
         }
-        ASSERT_TRUE(closed) << "the menu did not take the key " << key;
+        grabbed_ = false;
+    }
+    // Whether a keyboard grab began since watchKeyboardGrab.
+    bool keyboardGrabbed() const
+    {
+        XSync(dpy, False);
+        while (XPending(dpy)) {
+            XEvent e;
+            XNextEvent(dpy, &e);
+            if ((e.type == FocusOut || e.type == FocusIn) && e.xfocus.mode == NotifyGrab)
+                grabbed_ = true;
+        }
+        return grabbed_;
     }
 
     // A short path: the display list then shows the whole entry without a sideways scroll bar.
@@ -401,6 +442,7 @@ private:
     QProcess wm_;
     QProcess tray_;
     mutable QElapsedTimer lastClick_;
+    mutable bool grabbed_ = false;
 };
 
 class DesktopX11 : public ::testing::Test {
@@ -477,19 +519,9 @@ TEST_F(DesktopX11, TheTrayMenusAndDoubleClickDriveTheMainWindow)
     s.chooseFromTrayMenu(3, "n"); // Minimize: iconic, or hidden while the icon can bring it back
     EXPECT_TRUE(waitFor([&] { return !s.isViewable(main) && s.wmState(main) != 1; }));
 
-    // Double click: back, maximised, in front. The left menu waits out the double-click time;
-    // on a loaded machine the program may see the second click only after it, and the menu is
-    // then up instead: closed, and the double click given again.
-    bool back = false;
-    for (int attempt = 0; attempt < 3 && !back; ++attempt) {
-        if (s.popupMenu() != None) {
-            s.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            waitFor([&] { return s.popupMenu() == None; }, 2000);
-        }
-        s.clickIcon(1, 2);
-        back = waitFor([&] { return s.isViewable(main) && s.wmState(main) == 1 && s.isMaximised(main); }, 5000);
-    }
-    EXPECT_TRUE(back);
+    // Double click: back, maximised, in front.
+    s.doubleClickIcon();
+    EXPECT_TRUE(waitFor([&] { return s.isViewable(main) && s.wmState(main) == 1 && s.isMaximised(main); }));
     EXPECT_TRUE(waitFor([&] { return s.activeWindow() == main; }));
     QThread::msleep(QApplication::doubleClickInterval() + 200);
     EXPECT_EQ(s.popupMenu(), Window(None)) << "a double click opens no menu";

@@ -20,7 +20,7 @@ using vvtest::DesktopTest;
 namespace {
 
 struct FullScreenTest : DesktopTest {
-    frmSlideShowFullScreen* f() const { return frmSlideShowFullScreen::instance(); }
+    frmSlideShowFullScreen* f() const { return desktop->fullScreen().get(); }
     QSize box() const { return f()->picImage->size(); }
     // Starts the full-screen show on a one-picture list.
     void startWith(const QString& path)
@@ -54,9 +54,9 @@ TEST_F(FullScreenTest, TheWindowIsBorderlessTopmostBlackAndCoversTheMainWindowsS
 
 TEST_F(FullScreenTest, PicturesAreFittedAndCentredOnBlack)
 {
-    const QSize b = frmSlideShowFullScreen::instance()->picImage->size().isEmpty()
+    const QSize b = desktop->fullScreen().get()->picImage->size().isEmpty()
                         ? QGuiApplication::primaryScreen()->geometry().size()
-                        : frmSlideShowFullScreen::instance()->picImage->size();
+                        : desktop->fullScreen().get()->picImage->size();
     const struct {
         int w, h;
     } sizes[] = {
@@ -162,7 +162,7 @@ TEST_F(FullScreenTest, AnEmptyEngineLeavesTheWindowBlack)
 {
     startWith(picture("a.png"));
     viewEngine()->setFileName(QString());
-    DrawFullScreenSlide();
+    show()->DrawFullScreenSlide();
     EXPECT_TRUE(f()->picImage->imgPicture().isNull());
     const QImage img = frame();
     EXPECT_TRUE(isBlack(img.pixel(img.width() / 2, img.height() / 2)));
@@ -191,7 +191,7 @@ TEST_F(FullScreenTest, EditedPicturesAreShownWithTheirEdits)
 {
     startWith(picture("wide.png", 120, 60));
     ASSERT_TRUE(viewEngine()->Rotate(1));
-    DrawFullScreenSlide();
+    show()->DrawFullScreenSlide();
     const QSize fitted = fitSize(60, 120, box().width(), box().height());
     EXPECT_EQ(f()->picImage->imgRect().size(), QSizeF(fitted));
     EXPECT_EQ(f()->picImage->imgPicture().size(), QSize(60, 120));

@@ -1,7 +1,6 @@
 // The Slide Show menu: toggles, targets, order, the interval prompt and the step.
 #include "DesktopFixture.h"
 #include "PictureDisplay.h"
-#include "Transitional.h"
 #include "frmSlideShowFullScreen.h"
 
 #include <QEventLoop>
@@ -97,13 +96,13 @@ TEST_F(SlideShowTest, StartKeepsThePictureAndTheTimerStepsForwardWithWrapAround)
     EXPECT_TRUE(checked("mnuSlideShowRunSlideShow"));
     EXPECT_EQ(caption("mnuSlideShowRunSlideShow"), QStringLiteral("S&top Slide Show"));
     EXPECT_TRUE(timer()->isActive());
-    EXPECT_EQ(transitional::state().SlideShowInterval, 15); // no value yet: 15 seconds
+    EXPECT_EQ(state().SlideShowInterval, 15); // no value yet: 15 seconds
     EXPECT_EQ(timer()->interval(), 15000);
     EXPECT_EQ(currentRow(), 1);       // starting does not move on
 
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 2);
-    EXPECT_EQ(transitional::state().CurrentFile, w->LstRight->text(2));
+    EXPECT_EQ(state().CurrentFile, w->LstRight->text(2));
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 0);       // from the last entry to the first
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
@@ -130,7 +129,7 @@ TEST_F(SlideShowTest, ReverseOrderStepsBackFromTheFirstToTheLast)
 TEST_F(SlideShowTest, TheRealTimerStepsAfterOneInterval)
 {
     fillDisplay(2);
-    transitional::state().SlideShowInterval = 1;
+    state().SlideShowInterval = 1;
     click("mnuSlideShowRunSlideShow");
     EXPECT_EQ(timer()->interval(), 1000);
     EXPECT_EQ(currentRow(), 0);
@@ -145,8 +144,8 @@ TEST_F(SlideShowTest, WallpaperTargetsTakeThePictureAtStartAndAtEveryStep)
 {
     fillDisplay(2);
     QList<std::pair<int, QString>> calls;
-    test::ScopedCommand wallpaper(transitional::commands(), command::SetSlideShowWallpaper, [&](int style) {
-        calls.append({style, transitional::state().CurrentFile});
+    test::ScopedCommand wallpaper(commands(), command::SetSlideShowWallpaper, [&](int style) {
+        calls.append({style, state().CurrentFile});
     });
     click("mnuSlideShowRunSlideShow");
     EXPECT_TRUE(calls.isEmpty()); // main viewer only
@@ -166,7 +165,7 @@ TEST_F(SlideShowTest, ASingleEntryListKeepsItsPictureButTheTargetsTakeItAgain)
 {
     fillDisplay(1);
     int wallpapers = 0;
-    test::ScopedCommand wallpaper(transitional::commands(), command::SetSlideShowWallpaper, [&] { ++wallpapers; });
+    test::ScopedCommand wallpaper(commands(), command::SetSlideShowWallpaper, [&] { ++wallpapers; });
     click("mnuSlideshowDesktopCentered");
     click("mnuSlideShowRunSlideShow");
     show()->tmrSlideShow_Timer();
@@ -206,11 +205,11 @@ TEST_F(SlideShowTest, IntervalPromptAnswers)
         {0, {"30.6", "2"}, 2, {"15", "31"}},
     };
     for (const auto& c : cases) {
-        transitional::state().SlideShowInterval = c.before;
+        state().SlideShowInterval = c.before;
         PromptScript script{c.answers, {}, {}, {}};
         script.install();
         show()->mnuSlideShowInterval_Click();
-        EXPECT_EQ(transitional::state().SlideShowInterval, c.after) << c.answers.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(state().SlideShowInterval, c.after) << c.answers.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(script.defaults, c.defaults) << c.answers.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(script.titles.first(), QStringLiteral("Slide Interval"));
         EXPECT_EQ(script.prompts.first(), QStringLiteral("Please enter slide interval in seconds (1 - 30):"));
@@ -219,11 +218,11 @@ TEST_F(SlideShowTest, IntervalPromptAnswers)
 
 TEST_F(SlideShowTest, AnIntervalFromAHandEditedFileCannotTrapThePrompt)
 {
-    transitional::state().SlideShowInterval = 99;
+    state().SlideShowInterval = 99;
     PromptScript script{{""}, {}, {}, {}};
     script.install();
     show()->mnuSlideShowInterval_Click();
-    EXPECT_EQ(transitional::state().SlideShowInterval, 15);
+    EXPECT_EQ(state().SlideShowInterval, 15);
     EXPECT_EQ(script.defaults, QStringList{"15"});
 }
 
@@ -233,7 +232,7 @@ TEST_F(SlideShowTest, ChangingTheIntervalRestartsARunningShowAndOnlyStoresOtherw
     PromptScript script{{"4"}, {}, {}, {}};
     script.install();
     item("mnuSlideShowInterval")->trigger();
-    EXPECT_EQ(transitional::state().SlideShowInterval, 4);
+    EXPECT_EQ(state().SlideShowInterval, 4);
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 0);
 
@@ -252,13 +251,13 @@ TEST_F(SlideShowTest, ClearingTheListStopsARunningShowAndLeavesAStoppedOneStoppe
     click("mnuSlideShowRunSlideShow");
     ASSERT_TRUE(timer()->isActive());
     // ClearDisplayList's request.
-    transitional::commands().run(command::StopSlideShow);
+    commands().run(command::StopSlideShow);
     EXPECT_FALSE(checked("mnuSlideShowRunSlideShow"));
     EXPECT_EQ(caption("mnuSlideShowRunSlideShow"), QStringLiteral("S&tart Slide Show"));
     EXPECT_FALSE(timer()->isActive());
-    EXPECT_FALSE(transitional::state().StopSlideShowRequest);
+    EXPECT_FALSE(state().StopSlideShowRequest);
 
-    transitional::commands().run(command::StopSlideShow);
+    commands().run(command::StopSlideShow);
     EXPECT_FALSE(checked("mnuSlideShowRunSlideShow"));
     EXPECT_FALSE(timer()->isActive());
     click("mnuSlideShowRunSlideShow"); // the next click starts it again
@@ -269,20 +268,20 @@ TEST_F(SlideShowTest, FullScreenToggleShowsTheWindowAndDrawsTheCurrentPictureAtO
 {
     const QStringList paths = fillDisplay(2);
     click("mnuSlideShowFullScreen");
-    frmSlideShowFullScreen* f = frmSlideShowFullScreen::instance();
+    frmSlideShowFullScreen* f = desktop->fullScreen().get();
     EXPECT_TRUE(checked("mnuSlideShowFullScreen"));
     EXPECT_EQ(caption("mnuSlideShowFullScreen"), QStringLiteral("&Stop Full Screen Slide Show"));
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 15000);
     EXPECT_EQ(currentRow(), 0);
-    EXPECT_EQ(transitional::state().CurrentFile, paths[0]);
+    EXPECT_EQ(state().CurrentFile, paths[0]);
     EXPECT_TRUE(f->picImage->imgVisible());
     EXPECT_FALSE(f->picImage->imgPicture().isNull());
 
     show()->tmrSlideShow_Timer();
     EXPECT_EQ(currentRow(), 1);
-    EXPECT_EQ(transitional::state().CurrentFile, paths[1]);
+    EXPECT_EQ(state().CurrentFile, paths[1]);
     EXPECT_EQ(f->lblFileName->text(), paths[1]);
     EXPECT_FALSE(f->lblFileName->isVisible());
 
@@ -315,7 +314,7 @@ TEST_F(SlideShowTest, StoppingThePlainShowLeavesAMarkedFullScreenWindowWithItsLa
     fillDisplay(2);
     click("mnuSlideShowFullScreen");
     click("mnuSlideShowRunSlideShow"); // starts: the full-screen window stays up
-    frmSlideShowFullScreen* f = frmSlideShowFullScreen::instance();
+    frmSlideShowFullScreen* f = desktop->fullScreen().get();
     EXPECT_TRUE(f->isVisible());
     click("mnuSlideShowRunSlideShow"); // stops: no timer, the window and its frame stay
     EXPECT_FALSE(timer()->isActive());
@@ -328,9 +327,9 @@ TEST_F(SlideShowTest, StartingThePlainShowHidesAFullScreenWindowThatIsNotMarked)
 {
     fillDisplay(2);
     click("mnuSlideShowFullScreen");
-    frmSlideShowFullScreen* f = frmSlideShowFullScreen::instance();
+    frmSlideShowFullScreen* f = desktop->fullScreen().get();
     f->show(); // left up by some other way
-    transitional::state().setFullScreenShowOn(false);
+    state().setFullScreenShowOn(false);
     click("mnuSlideShowRunSlideShow");
     EXPECT_FALSE(f->isVisible());
 }

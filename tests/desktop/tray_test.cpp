@@ -1,6 +1,5 @@
 // The tray window's menus, their states and their commands, on a platform without a tray.
 #include "DesktopFixture.h"
-#include "Transitional.h"
 #include "ScopedCommand.h"
 #include "PictureDisplay.h"
 #include "frmSlideShowFullScreen.h"
@@ -19,7 +18,7 @@ using vvtest::DesktopTest;
 namespace {
 
 struct TrayTest : DesktopTest {
-    frmSystemTray* tray() const { return frmSystemTray::instance(); }
+    frmSystemTray* tray() const { return desktop->systemTray().get(); }
     static QStringList captions(QMenu* menu)
     {
         QStringList out;
@@ -100,8 +99,8 @@ TEST_F(TrayTest, RightMenuCommandsSetTheMainWindowsState)
     tray()->mnuMinimize->trigger();
     EXPECT_TRUE(w->isMinimized());
     // No tray here: the window is not hidden, or nothing could bring it back.
-    EXPECT_FALSE(frmSystemTray::iconShown());
-    EXPECT_FALSE(transitional::state().trayIconShown && QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_FALSE(tray()->iconShown());
+    EXPECT_FALSE(state().trayIconShown && QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_FALSE(w->hideWhenMinimised());
     EXPECT_TRUE(w->isVisible());
     tray()->mnuRestore->trigger();
@@ -166,7 +165,7 @@ TEST_F(TrayTest, LeftMenuCommandsDriveTheListAndTheShow)
 
     tray()->mnuFullScreenSlideShow->trigger();
     EXPECT_TRUE(checked("mnuSlideShowFullScreen"));
-    EXPECT_TRUE(frmSlideShowFullScreen::instance()->isVisible());
+    EXPECT_TRUE(desktop->fullScreen().get()->isVisible());
     tray()->mnuFullScreenSlideShow->trigger(); // the same toggle stops it
     EXPECT_FALSE(checked("mnuSlideShowFullScreen"));
 
@@ -177,14 +176,14 @@ TEST_F(TrayTest, LeftMenuCommandsDriveTheListAndTheShow)
     });
     tray()->mnuSlideShowInterval->trigger();
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(transitional::state().SlideShowInterval, 6);
+    EXPECT_EQ(state().SlideShowInterval, 6);
 }
 
 TEST_F(TrayTest, ListAndAboutItemsRunTheirCommandsEvenWhileTheMainMenuGreysThem)
 {
     // The main menu's commands, as the catalogue and the information windows register them.
     QStringList ran;
-    CommandTable& commands = transitional::commands();
+    CommandTable& commands = DesktopTest::commands();
     test::ScopedCommand load(commands, QStringLiteral("mnuFileLoad"), [&] { ran << "load"; });
     test::ScopedCommand save(commands, QStringLiteral("mnuFileSave"), [&] { ran << "save"; });
     test::ScopedCommand about(commands, QStringLiteral("mnuHelpAbout"), [&] { ran << "about"; });
@@ -203,15 +202,15 @@ TEST_F(TrayTest, ListAndAboutItemsRunTheirCommandsEvenWhileTheMainMenuGreysThem)
 
 TEST_F(TrayTest, TheIconCarriesTheTipAndTheProgramsIcon)
 {
-    transitional::commands().run(command::ShowTrayWindow);
+    commands().run(command::ShowTrayWindow);
     ASSERT_TRUE(tray()->trayIcon);
     EXPECT_EQ(tray()->trayIcon->toolTip(), QStringLiteral("Morvane-Software Vistrel-View 2001"));
     EXPECT_FALSE(tray()->trayIcon->icon().isNull());
-    transitional::commands().run(command::HideTrayWindow);
+    commands().run(command::HideTrayWindow);
     EXPECT_FALSE(tray()->isVisible());
-    EXPECT_TRUE(frmSystemTray::isLoaded()); // the icon stays after the window hides
+    EXPECT_TRUE(desktop->systemTray().isLoaded()); // the icon stays after the window hides
 
-    transitional::commands().run(command::RemoveTrayIcon);
-    EXPECT_FALSE(frmSystemTray::isLoaded());
-    transitional::commands().run(command::RemoveTrayIcon); // a second removal does nothing
+    commands().run(command::RemoveTrayIcon);
+    EXPECT_FALSE(desktop->systemTray().isLoaded());
+    commands().run(command::RemoveTrayIcon); // a second removal does nothing
 }

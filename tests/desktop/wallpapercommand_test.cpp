@@ -1,5 +1,6 @@
 // The wallpaper commands as the Picture menu runs them: the shown picture is written as the
 // bitmap, the two values go to the registry store, and failures are reported, never applied.
+#include "Catalogue.h"
 #include "Dekora2.h"
 #include "DesktopWallpaper.h"
 #include "ListBox.h"
@@ -9,12 +10,15 @@
 #include "platform/Dialogs.h"
 #include "platform/RegistryStore.h"
 #include "platform/Wallpaper.h"
+#include "Transitional.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace vv;
 
@@ -24,6 +28,9 @@ struct WallpaperCommandTest : ::testing::Test {
     QTemporaryDir dir;
     QStringList messages;
     QString logPath;
+    // transitional: the program's state and command table until the fixture can hand its own.
+    Catalogue catalogue{transitional::state(), transitional::commands()};
+    std::unique_ptr<DesktopWallpaper> wallpaper; // one per test, as the desktop holds it
 
     void SetUp() override
     {
@@ -43,7 +50,8 @@ struct WallpaperCommandTest : ::testing::Test {
         QImage img(64, 32, QImage::Format_RGB32);
         img.fill(Qt::darkRed);
         ASSERT_TRUE(img.save(picture));
-        Dekora2* w = Dekora2::instance();
+        Dekora2* w = &catalogue.mainWindow();
+        wallpaper = std::make_unique<DesktopWallpaper>(*w, catalogue.display());
         w->LstRight->list()->append(picture);
         w->lblCount->setText(QStringLiteral("1"));
         w->LstRight->setCurrentRow(0);
@@ -77,11 +85,11 @@ struct WallpaperCommandTest : ::testing::Test {
 
 TEST_F(WallpaperCommandTest, EachCommandWritesItsValuesAndTheBitmap)
 {
-    struct Case { bool (*command)(WallpaperReport); const char* tile; const char* style; };
-    const Case cases[] = {{SetWallpaperCentered, "0", "0"}, {SetWallpaperStretched, "0", "2"},
-                          {SetWallpaperTiled, "1", "0"}, {ClearWallpaper, "1", "0"}};
+    struct Case { bool (DesktopWallpaper::*command)(WallpaperReport); const char* tile; const char* style; };
+    const Case cases[] = {{&DesktopWallpaper::SetWallpaperCentered, "0", "0"}, {&DesktopWallpaper::SetWallpaperStretched, "0", "2"},
+                          {&DesktopWallpaper::SetWallpaperTiled, "1", "0"}, {&DesktopWallpaper::ClearWallpaper, "1", "0"}};
     for (const Case& c : cases) {
-        EXPECT_TRUE(c.command(WallpaperReport::MessageBox));
+        EXPECT_TRUE((wallpaper.get()->*c.command)(WallpaperReport::MessageBox));
         EXPECT_EQ(value(QStringLiteral("TileWallpaper")), QString::fromLatin1(c.tile));
         EXPECT_EQ(value(QStringLiteral("WallpaperStyle")), QString::fromLatin1(c.style));
     }
@@ -96,25 +104,25 @@ TEST_F(WallpaperCommandTest, BitmapThatCannotBeWrittenIsReportedAndNotApplied)
     QFile::remove(bitmap());
     ASSERT_TRUE(QDir().mkpath(bitmap())); // a folder where the bitmap should go
     QFile::remove(logPath);
-    EXPECT_FALSE(SetWallpaperCentered(WallpaperReport::MessageBox));
+    EXPECT_FALSE(wallpaper->SetWallpaperCentered(WallpaperReport::MessageBox));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Vistrel-Viewer.bmp")));
     EXPECT_FALSE(QFile::exists(logPath)); // the desktop was not asked
     // During a slide show the same failure goes to the status bar instead.
-    EXPECT_FALSE(SetWallpaperStretched(WallpaperReport::StatusBar));
+    EXPECT_FALSE(wallpaper->SetWallpaperStretched(WallpaperReport::StatusBar));
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(Dekora2::instance()->StatusBar1->panelText(2).contains(QStringLiteral("Vistrel-Viewer.bmp")));
+    EXPECT_TRUE(catalogue.mainWindow().StatusBar1->panelText(2).contains(QStringLiteral("Vistrel-Viewer.bmp")));
     QDir(bitmap()).removeRecursively();
 }
 
 TEST_F(WallpaperCommandTest, DesktopThatRefusesIsSaidOnceInTheStatusBar)
 {
     writeStub(1);
-    StatusBar1* bar = Dekora2::instance()->StatusBar1;
-    EXPECT_FALSE(SetWallpaperCentered(WallpaperReport::MessageBox));
+    StatusBar1* bar = catalogue.mainWindow().StatusBar1;
+    EXPECT_FALSE(wallpaper->SetWallpaperCentered(WallpaperReport::MessageBox));
     EXPECT_TRUE(messages.isEmpty()); // no message box for a refusal
     EXPECT_TRUE(bar->panelText(2).startsWith(QStringLiteral("The desktop did not take the wallpaper")));
     bar->setPanelText(2, QStringLiteral("marker"));
-    EXPECT_FALSE(SetWallpaperCentered(WallpaperReport::MessageBox));
+    EXPECT_FALSE(wallpaper->SetWallpaperCentered(WallpaperReport::MessageBox));
     EXPECT_EQ(bar->panelText(2), QStringLiteral("marker")); // the same refusal is not repeated
 }

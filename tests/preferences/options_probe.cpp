@@ -142,7 +142,7 @@ int main(int argc, char** argv)
 
     Catalogue catalogue(transitional::state(), transitional::commands());
     Dekora2* main = &catalogue.mainWindow();
-    installDesktop(main);
+    Desktop desktop(catalogue.state(), catalogue.commands(), *main, catalogue.display());
     Options options(catalogue.state(), catalogue.commands(), *main, catalogue.display());
 
     const QString script = qEnvironmentVariable("VV_OPTIONS_PROBE");

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace vv::platform {
 
@@ -24,11 +25,16 @@ public:
 
     void setFactory(Factory factory) { factory_ = std::move(factory); }
 
-    // The window, made now if it is not loaded.
+    // The window, made now if it is not loaded (a window whose constructor takes what it acts on
+    // is made only by the factory).
     Window* get()
     {
-        if (!window_)
-            window_ = factory_ ? factory_() : new Window();
+        if (!window_) {
+            if (factory_)
+                window_ = factory_();
+            else if constexpr (std::is_default_constructible_v<Window>)
+                window_ = new Window();
+        }
         return window_;
     }
     Window* operator->() { return get(); }

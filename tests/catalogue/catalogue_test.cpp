@@ -42,6 +42,10 @@ TEST(CatalogueWiring, ButtonsAndCommandsRunTheListProceduresOnce)
         EXPECT_EQ(state.displayList.count(), 2) << madeAnew;
         EXPECT_EQ(state.selectionList.count(), 1) << madeAnew;
 
+        w.LstRight->setListIndex(1);
+        w.cmdLeftOne->click();
+        EXPECT_EQ(state.displayList.count(), 1) << madeAnew;
+
         w.cmdLeftAll->click();
         EXPECT_EQ(state.displayList.count(), 0) << madeAnew;
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         for (int i = 1; i <= vv::kFileTypeCount; ++i)
             prefs.chkFileType[i] = 1;
     }
-    const QString pattern = vv::BuildFilePattern();
+    const QString pattern = vv::BuildFilePattern(vv::transitional::state());
     if (pattern.isEmpty()) {
         std::fputs("vv-bench search: no file types enabled\n", stderr);
         return 2;

@@ -1,6 +1,7 @@
 // vv-bench-step: the time from "next picture" to the fitted picture painted in the main window,
 // over a list of files, stepping at a slow and a fast pace, next to the time of a plain fitted
 // decode of the same files for the same pane ("fit"), all in one run.
+#include "Catalogue.h"
 #include "Dekora2.h"
 #include "PumpEvents.h"
 #include "TimedFit.h"
@@ -41,7 +42,7 @@ using vv::bench::pumpFor;
 // previous step took longer); returns each step's time from the call to the finished paint.
 std::vector<double> stepThrough(vv::Dekora2* w, int count, int intervalMs)
 {
-    vv::clearViewCache();
+    vv::transitional::catalogue().display().clearViewCache();
     vv::clearDecodeCache();
     w->LstRight->setCurrentRow(0);
     w->Picture1->repaint();
@@ -52,7 +53,7 @@ std::vector<double> stepThrough(vv::Dekora2* w, int count, int intervalMs)
         pace.start();
         QElapsedTimer t;
         t.start();
-        vv::NextPicture();
+        vv::transitional::catalogue().display().NextPicture();
         w->Picture1->repaint();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
         const qint64 left = intervalMs - pace.elapsed();

@@ -207,7 +207,7 @@ int main(int argc, char** argv)
         for (int i = 1; i < files.size(); ++i) {
             QElapsedTimer pace;
             pace.start();
-            vv::NextPicture();
+            vv::transitional::catalogue().display().NextPicture();
             w->Picture1->repaint();
             pumpFor(int(std::max<qint64>(0, stepMs - pace.elapsed())));
         }
@@ -248,11 +248,11 @@ int main(int argc, char** argv)
             fit.push_back(vv::bench::timedFit(f, paneW, paneH));
             // Shown as a step through a list shows it: prepared ahead at pane size while the
             // entry before it is shown, then taken.
-            vv::clearViewCache();
+            vv::transitional::catalogue().display().clearViewCache();
             vv::clearDecodeCache();
             showOnly(w, {before, f}, 0);
             pumpFor(600);
-            vv::NextPicture();
+            vv::transitional::catalogue().display().NextPicture();
             w->Picture1->repaint();
             pumpFor(300);
             const Opening o = openViewer(w, filter);

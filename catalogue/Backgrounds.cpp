@@ -1,5 +1,6 @@
 #include "Backgrounds.h"
-#include "Transitional.h"
+
+#include "AppState.h"
 
 #include "Dekora2.h"
 #include "Paths.h"
@@ -26,12 +27,12 @@ QRgb gradientBandColour(int index, int c)
     }
 }
 
-void ApplyMenuColor(int index)
+void Backgrounds::ApplyMenuColor(int index)
 {
-    if (transitional::state().preferences.chkMenuAltBackground == 1)
+    if (state_.preferences.chkMenuAltBackground == 1)
         return; // the alternate picture stays; the colour is not taken either
-    Dekora2::instance()->setGradient(index >= 1 && index <= 7 ? index : 0, index == 0);
-    transitional::state().ColorMNU = index;
+    main_.setGradient(index >= 1 && index <= 7 ? index : 0, index == 0);
+    state_.ColorMNU = index;
 }
 
 const QImage& frmBackgroundPicture()

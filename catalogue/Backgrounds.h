@@ -5,12 +5,27 @@
 #include <QRgb>
 #include <QString>
 
+#include "TransitionalProcedures.h"
+
 namespace vv {
 
 // Band colour of gradient index 1..7 for component value c (128..255).
 QRgb gradientBandColour(int index, int c);
 
-void ApplyMenuColor(int index);
+class AppState;
+class Dekora2;
+
+// The main window's backdrop colour, as the settings and the options choose it.
+class Backgrounds {
+public:
+    Backgrounds(AppState& state, Dekora2& main) : state_(state), main_(main) {}
+    void ApplyMenuColor(int index);
+
+private:
+    AppState& state_;
+    Dekora2& main_;
+};
+
 // The picture every dialog shows behind its controls, 1024 x 674, made once.
 const QImage& frmBackgroundPicture();
 

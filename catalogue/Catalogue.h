@@ -5,6 +5,8 @@
 // its parts to the other subsystems.
 #include <memory>
 
+class QObject;
+
 namespace vv {
 
 class AppState;
@@ -12,6 +14,13 @@ class CommandTable;
 class Dekora2;
 class checkjpg;
 class PictureDisplay;
+class PictureLists;
+class CatalogueFiles;
+class FolderSearch;
+class Clipboard;
+class ControlStates;
+class StatusBar;
+class Backgrounds;
 
 class Catalogue {
 public:
@@ -24,12 +33,32 @@ public:
     CommandTable& commands() { return commands_; }
     Dekora2& mainWindow();
     checkjpg& engineWindow();
-    PictureDisplay& display();
+    PictureDisplay& display() { return *display_; }
+    PictureLists& lists() { return *lists_; }
+    CatalogueFiles& files() { return *files_; }
+    FolderSearch& search() { return *search_; }
+    Clipboard& clipboard() { return *clipboard_; }
+    ControlStates& controlStates() { return *controlStates_; }
+    StatusBar& statusBar() { return *statusBar_; }
+    Backgrounds& backgrounds() { return *backgrounds_; }
 
 private:
+    void buildModules();
+    void wireControls();
+
     AppState& state_;
     CommandTable& commands_;
+    // In the order they are built: each is handed the ones above it.
+    std::unique_ptr<ControlStates> controlStates_;
+    std::unique_ptr<StatusBar> statusBar_;
+    std::unique_ptr<Backgrounds> backgrounds_;
     std::unique_ptr<PictureDisplay> display_;
+    std::unique_ptr<PictureLists> lists_;
+    std::unique_ptr<CatalogueFiles> files_;
+    std::unique_ptr<FolderSearch> search_;
+    std::unique_ptr<Clipboard> clipboard_;
+    // The context of the main window's connections to the modules: they go with the catalogue.
+    std::unique_ptr<QObject> wiring_;
 };
 
 } // namespace vv

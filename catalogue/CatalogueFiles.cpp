@@ -8,7 +8,8 @@
 #include "Paths.h"
 #include "PictureLists.h"
 #include "SettingsFile.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "CommandTable.h"
 #include "Startup.h"
 #include "Toolbar.h"
 #include "platform/Dialogs.h"
@@ -20,41 +21,46 @@
 
 namespace vv {
 
-namespace {
-
-Dekora2* win()
+CatalogueFiles::CatalogueFiles(AppState& state, Dekora2& main, PictureLists& lists, ControlStates& controlStates,
+                               Backgrounds& backgrounds, CommandTable& commands)
+    : state_(state), main_(main), lists_(lists), controlStates_(controlStates), backgrounds_(backgrounds)
 {
-    return Dekora2::instance();
+    commands.add(QStringLiteral("mnuFileSave"), [this] { mnuFileSave_Click(); });
+    commands.add(QStringLiteral("mnuFileLoad"), [this] { mnuFileLoad_Click(); });
+    commands.add(QStringLiteral("mnuFileSaveAs"), [this] { mnuFileSaveAs_Click(); });
+    commands.add(QStringLiteral("mnuFileLoadAs"), [this] { mnuFileLoadAs_Click(); });
+    commands.add(QStringLiteral("Load"), [this] { mnuFileLoad_Click(); });
+    commands.add(QStringLiteral("Save"), [this] { SaveSettingsAndList(); });
 }
 
-void tell(const QStringList& messages)
+void CatalogueFiles::tell(const QStringList& messages)
 {
     for (const QString& m : messages)
-        platform::messageBox(Dekora2::isLoaded() ? win() : nullptr, {m, QMessageBox::Warning, QMessageBox::Ok});
+        platform::messageBox(&main_, {m, QMessageBox::Warning, QMessageBox::Ok});
 }
 
-PictureList displayList()
+PictureList CatalogueFiles::displayList() const
 {
     PictureList list;
-    list.entries = transitional::state().displayList.entries();
-    list.currentIndex = transitional::state().CurrentIndex;
+    list.entries = state_.displayList.entries();
+    list.currentIndex = state_.CurrentIndex;
     return list;
 }
 
 // The common reader: entries appended to the display list (the count label follows).
-int readIntoDisplayList(const QString& path)
+int CatalogueFiles::readIntoDisplayList(const QString& path)
 {
     const ListLoadResult loaded = loadListFile(path, 0);
     if (!loaded.fileFound || !loaded.read.headerFound)
         return 0;
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     const PictureList& list = loaded.read.list;
     const int room = kMaxListEntries - w->LstRight->count();
     const QStringList entries = list.entries.mid(0, std::max(0, room));
     // Appending does not change the selection; the entries go in as one batch.
-    transitional::state().displayList.append(entries);
-    transitional::state().CurrentIndex = list.currentIndex;
-    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
+    state_.displayList.append(entries);
+    state_.CurrentIndex = list.currentIndex;
+    state_.setCurrentPicture(state_.CurrentIndex);
     // Said once, at the load: the next save would otherwise shorten the file without a word.
     const int leftOut = int(list.entries.size() - entries.size()) + loaded.read.leftOut;
     if (leftOut > 0)
@@ -62,36 +68,32 @@ int readIntoDisplayList(const QString& path)
     return loaded.read.NumPictures;
 }
 
-void selectStoredPicture(int numPictures)
+void CatalogueFiles::selectStoredPicture(int numPictures)
 {
-    Dekora2* w = win();
-    transitional::state().OpenedFromCommandLine = false;
+    Dekora2* w = &main_;
+    state_.OpenedFromCommandLine = false;
     if (numPictures <= 0 || w->LstRight->count() == 0)
         return;
-    if (transitional::state().CurrentIndex < 1)
-        transitional::state().CurrentIndex = 1;
-    if (transitional::state().CurrentIndex > w->LstRight->count())
+    if (state_.CurrentIndex < 1)
+        state_.CurrentIndex = 1;
+    if (state_.CurrentIndex > w->LstRight->count())
         return;
-    w->LstRight->setListIndex(transitional::state().CurrentIndex - 1); // the selection shows the picture
-    transitional::state().CurrentFile = w->LstRight->selectedText();
-    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
-    UpdateControlStates();
+    w->LstRight->setListIndex(state_.CurrentIndex - 1); // the selection shows the picture
+    state_.CurrentFile = w->LstRight->selectedText();
+    state_.setCurrentPicture(state_.CurrentIndex);
+    controlStates_.UpdateControlStates();
 }
 
-int lastNumPictures = 0;
-
-} // namespace
-
-void LoadSettings()
+void CatalogueFiles::LoadSettings()
 {
-    PreferenceValues& values = transitional::state().preferences;
+    PreferenceValues& values = state_.preferences;
     const SettingsLoadResult loaded = loadSettingsFile(settingsFilePath(GetAppPath()), SettingsData());
     if (!loaded.fileFound)
         return;
     loaded.values.applyTo(values);
-    transitional::state().ViewMode = loaded.values.ViewMode;
-    transitional::state().SlideShowInterval = loaded.values.SlideShowInterval;
-    Dekora2* w = win();
+    state_.ViewMode = loaded.values.ViewMode;
+    state_.SlideShowInterval = loaded.values.SlideShowInterval;
+    Dekora2* w = &main_;
     for (int row = 0; row < kToolbarButtonCount; ++row)
         w->Toolbar1->setButtonVisible(row + 1, values.List1[size_t(row)]);
     values.cmdMenuSelectEnabled = values.chkMenuAltBackground == 1;
@@ -101,54 +103,54 @@ void LoadSettings()
             w->setAlternateBackground(picture);
     }
     if (loaded.report.colorMnuApplied)
-        ApplyMenuColor(loaded.values.ColorMNU);
+        backgrounds_.ApplyMenuColor(loaded.values.ColorMNU);
 }
 
-void SaveSettingsAndList()
+void CatalogueFiles::SaveSettingsAndList()
 {
-    const SettingsData data = SettingsData::fromPreferences(transitional::state().preferences, transitional::state().ViewMode, transitional::state().ColorMNU, transitional::state().SlideShowInterval);
+    const SettingsData data = SettingsData::fromPreferences(state_.preferences, state_.ViewMode, state_.ColorMNU, state_.SlideShowInterval);
     const SaveSettingsAndListResult result =
-        saveSettingsAndListFiles(GetAppPath(), data, transitional::state().OpenedFromCommandLine, displayList());
-    transitional::state().SavingSettings = false;
+        saveSettingsAndListFiles(GetAppPath(), data, state_.OpenedFromCommandLine, displayList());
+    state_.SavingSettings = false;
     tell(result.messages());
 }
 
-void LoadPictureList()
+void CatalogueFiles::LoadPictureList()
 {
-    lastNumPictures = 0;
+    lastNumPictures_ = 0;
     const QString path = standardListPath(GetAppPath());
     if (!FileExists(path))
         return;
-    lastNumPictures = readIntoDisplayList(path);
+    lastNumPictures_ = readIntoDisplayList(path);
 }
 
-void LoadUserList(const QString& fileName)
+void CatalogueFiles::LoadUserList(const QString& fileName)
 {
-    ClearDisplayList();
-    lastNumPictures = readIntoDisplayList(fileName);
+    lists_.ClearDisplayList();
+    lastNumPictures_ = readIntoDisplayList(fileName);
 }
 
-void mnuFileLoad_Click()
+void CatalogueFiles::mnuFileLoad_Click()
 {
-    ClearDisplayList();
+    lists_.ClearDisplayList();
     LoadPictureList();
-    selectStoredPicture(lastNumPictures);
+    selectStoredPicture(lastNumPictures_);
 }
 
-void mnuFileLoadAs_Click()
+void CatalogueFiles::mnuFileLoadAs_Click()
 {
     platform::FileDialogRequest request;
     request.title = kLoadListDialogTitle;
     request.filters = {kListDialogNameFilter};
     request.defaultSuffix = kListDialogDefaultExt;
-    const platform::FileDialogAnswer answer = platform::showFileDialog(win(), request);
+    const platform::FileDialogAnswer answer = platform::showFileDialog(&main_, request);
     if (!userListLoadAccepted(answer.accepted, answer.fileName, answer.filterIndex) || !FileExists(answer.fileName))
         return;
     LoadUserList(answer.fileName);
-    selectStoredPicture(lastNumPictures);
+    selectStoredPicture(lastNumPictures_);
 }
 
-void mnuFileSaveAs_Click()
+void CatalogueFiles::mnuFileSaveAs_Click()
 {
     platform::FileDialogRequest request;
     request.save = true;
@@ -156,26 +158,15 @@ void mnuFileSaveAs_Click()
     request.filters = {kListDialogNameFilter};
     request.defaultSuffix = kListDialogDefaultExt;
     request.fileName = kSaveListDialogFileName;
-    const platform::FileDialogAnswer answer = platform::showFileDialog(win(), request);
-    if (!userListSaveAccepted(answer.accepted, answer.filterIndex, win()->LstRight->count()))
+    const platform::FileDialogAnswer answer = platform::showFileDialog(&main_, request);
+    if (!userListSaveAccepted(answer.accepted, answer.filterIndex, main_.LstRight->count()))
         return;
     tell(saveListFile(answer.fileName, displayList()).messages());
 }
 
-void mnuFileSave_Click()
+void CatalogueFiles::mnuFileSave_Click()
 {
     SaveSettingsAndList();
-}
-
-void installCatalogueFiles()
-{
-    CommandTable& m = transitional::commands();
-    m.add(QStringLiteral("mnuFileSave"), [] { mnuFileSave_Click(); });
-    m.add(QStringLiteral("mnuFileLoad"), [] { mnuFileLoad_Click(); });
-    m.add(QStringLiteral("mnuFileSaveAs"), [] { mnuFileSaveAs_Click(); });
-    m.add(QStringLiteral("mnuFileLoadAs"), [] { mnuFileLoadAs_Click(); });
-    transitional::commands().add(QStringLiteral("Load"), [] { mnuFileLoad_Click(); });
-    transitional::commands().add(QStringLiteral("Save"), [] { SaveSettingsAndList(); });
 }
 
 } // namespace vv

@@ -4,7 +4,8 @@
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "CommandTable.h"
 #include "codecs/StoredPng.h"
 #include "platform/Dialogs.h"
 
@@ -15,11 +16,6 @@
 namespace vv {
 
 namespace {
-void complain(const char* text)
-{
-    platform::messageBox(Dekora2::instance(), {QString::fromLatin1(text), QMessageBox::Warning, QMessageBox::Ok});
-}
-
 const QString kPngType = QStringLiteral("image/png");
 const QString kBmpType = QStringLiteral("image/bmp");
 const QString kQtImageType = QStringLiteral("application/x-qt-image");
@@ -52,7 +48,20 @@ QVariant PictureMimeData::retrieveData(const QString& mimeType, QMetaType type) 
     return QMimeData::retrieveData(mimeType, type);
 }
 
-void CopyPictureLink()
+Clipboard::Clipboard(AppState& state, Dekora2& main, PictureDisplay& display, CommandTable& commands)
+    : state_(state), main_(main), display_(display)
+{
+    commands.add(QStringLiteral("mnuEditCopyPictureLink"), [this] { CopyPictureLink(); });
+    commands.add(QStringLiteral("mnuPictureCopy"), [this] { CopyPictureToClipboard(); });
+    commands.add(QStringLiteral("Copy"), [this] { CopyPictureToClipboard(); });
+}
+
+void Clipboard::complain(const char* text)
+{
+    platform::messageBox(&main_, {QString::fromLatin1(text), QMessageBox::Warning, QMessageBox::Ok});
+}
+
+void Clipboard::CopyPictureLink()
 {
     QClipboard* cb = QGuiApplication::clipboard();
     if (!cb) {
@@ -61,10 +70,10 @@ void CopyPictureLink()
         return;
     }
     cb->clear();
-    cb->setText(Dekora2::instance()->LstRight->selectedText()); // as the list holds it
+    cb->setText(main_.LstRight->selectedText()); // as the list holds it
 }
 
-void CopyPictureToClipboard()
+void Clipboard::CopyPictureToClipboard()
 {
     QClipboard* cb = QGuiApplication::clipboard();
     const char* failure = "Vistrel-Viewer experienced problems trying to copy the current image to the clipboard.  "
@@ -76,12 +85,12 @@ void CopyPictureToClipboard()
     cb->clear();
     // The full picture with its edits (the pane may hold a reduced decode). Linux desktops have no
     // metafile clipboard format, so metafiles go as pictures too.
-    ImageEngine* engine = viewEngine();
+    ImageEngine* engine = display_.viewEngine();
     QImage picture;
-    if (engine->FileName() == transitional::state().CurrentFile && engine->ensureFullPicture())
+    if (engine->FileName() == state_.CurrentFile && engine->ensureFullPicture())
         picture = engine->heldPicture();
     if (picture.isNull())
-        picture = Dekora2::instance()->Picture1->image1Picture();
+        picture = main_.Picture1->image1Picture();
     if (picture.isNull()) {
         complain(failure);
         return;

@@ -3,11 +3,31 @@
 #include <QImage>
 #include <QMimeData>
 
+#include "TransitionalProcedures.h"
+
 namespace vv {
-// Puts the display list's selected path on the clipboard as text.
-void CopyPictureLink();
-// Puts the shown picture on the clipboard.
-void CopyPictureToClipboard();
+
+class AppState;
+class CommandTable;
+class Dekora2;
+class PictureDisplay;
+
+class Clipboard {
+public:
+    // Registers the Edit and Picture menus' copy commands and the toolbar key "Copy".
+    Clipboard(AppState& state, Dekora2& main, PictureDisplay& display, CommandTable& commands);
+    // Puts the display list's selected path on the clipboard as text.
+    void CopyPictureLink();
+    // Puts the shown picture on the clipboard.
+    void CopyPictureToClipboard();
+
+private:
+    void complain(const char* text);
+
+    AppState& state_;
+    Dekora2& main_;
+    PictureDisplay& display_;
+};
 
 // A picture on the clipboard, offered as PNG and BMP only. A paste prepares its type on the
 // window's thread while the other program waits, so every type offered is a quick one: the PNG
@@ -27,4 +47,5 @@ protected:
 private:
     QImage picture_;
 };
-}
+
+} // namespace vv

@@ -1,12 +1,12 @@
 #include "ControlStates.h"
-#include "Transitional.h"
+
+#include "AppState.h"
 
 #include <QPushButton>
 
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "MenuTable.h"
-#include "PictureLists.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
 
@@ -26,9 +26,9 @@ const char* const kGroup3Menus[] = {
     "mnuPictureDesktopWallpaper", "mnuFileProperties"};
 } // namespace
 
-void UpdateControlStates()
+void ControlStates::UpdateControlStates()
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &main_;
     MenuTree& m = w->menus;
 
     const bool display = w->LstRight->count() > 0;
@@ -45,7 +45,7 @@ void UpdateControlStates()
     w->cmdRightAll->setEnabled(selection);
     w->LstLeft->setBackColor(selection ? kFilledList : kEmptyList);
 
-    const bool counted = transitional::state().displayList.count() != 0;
+    const bool counted = state_.displayList.count() != 0;
     for (const char* name : kGroup3Menus)
         m.setEnabled(QString::fromLatin1(name), counted);
     for (int n = 1; n <= kToolbarButtons; ++n)

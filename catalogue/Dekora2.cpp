@@ -3,10 +3,6 @@
 #include "DesignFont.h"
 
 #include "Backgrounds.h"
-#include "CatalogueFiles.h"
-#include "Clipboard.h"
-#include "ControlStates.h"
-#include "FolderSearch.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureLists.h"
@@ -14,6 +10,7 @@
 #include "PictureDisplay.h"
 #include "PixelOps.h"
 #include "Transitional.h"
+#include "TransitionalProcedures.h"
 #include "StatusBar.h"
 #include "badges.h"
 
@@ -133,8 +130,9 @@ Dekora2* Dekora2::instance()
 {
     if (!g_main) {
         g_main = new Dekora2();
-        // Commands of this subsystem whose code reaches the window through its instance.
-        installCatalogueFiles();
+        // transitional: the catalogue's modules, their commands and the window's wiring to them
+        // are made with the window until the owner builds them.
+        transitional::buildCatalogue();
     }
     return g_main;
 }
@@ -244,7 +242,6 @@ void Dekora2::buildControls()
         if (row >= 0)
             LstRight_Click();
     });
-    connect(LstRight, &QAbstractItemView::doubleClicked, this, [] { OpenDisplayListEntry(); });
     // The selection list's selection changes only by the user (click or keys): each change
     // previews the entry. A click on the entry already selected previews it again.
     connect(&state.selectionList, &PictureListModel::currentRowChanged, this, [this](int row) {
@@ -258,15 +255,11 @@ void Dekora2::buildControls()
             PreviewSelectionEntry();
     });
     LstLeft->viewport()->installEventFilter(this);
-    connect(LstLeft, &QAbstractItemView::doubleClicked, this, [] { AddOneToDisplayList(); });
     state.setZoomStep(4); // a window made anew shows 100 %, as its menu does
     LstRight->installEventFilter(this);
-    connect(cmdRightOne, &QPushButton::clicked, this, [] { AddOneToDisplayList(); });
-    connect(cmdRightAll, &QPushButton::clicked, this, [] { AddAllToDisplayList(); });
-    connect(cmdLeftOne, &QPushButton::clicked, this, [] { RemoveOneFromDisplayList(); });
-    connect(cmdLeftAll, &QPushButton::clicked, this, [] { ClearDisplayList(); });
-    connect(cmdUp, &QPushButton::clicked, this, [] { MoveDisplayEntryUp(); });
-    connect(cmdDown, &QPushButton::clicked, this, [] { MoveDisplayEntryDown(); });
+
+    // The lists' double clicks and the six buttons run the lists' procedures: the catalogue
+    // wires them.
 
     // The design's names, for whoever looks the controls up.
     const std::pair<QWidget*, const char*> names[] = {
@@ -291,27 +284,13 @@ void Dekora2::buildMenus()
     // The zoom marks show the state's zoom step.
     connect(&transitional::state(), &AppState::zoomStepChanged, this, &Dekora2::showZoomStep);
     auto on = [&commands](const char* name, std::function<void()> handler) { commands.add(QString::fromLatin1(name), std::move(handler)); };
-    on("mnuFileDirectory", [] { RunPictureSearch(); });
-    on("mnuFileClear", [] { ClearDisplayList(); });
     on("mnuFileExit", [this] { mnuFileExit_Click(); });
-    on("mnuEditCopyPictureLink", [] { CopyPictureLink(); });
-    on("mnuPictureCopy", [] { CopyPictureToClipboard(); });
     on("mnuEditToolBar", [this] { mnuEditToolBar_Click(); });
     on("mnuEditStatusBar", [this] { mnuEditStatusBar_Click(); });
     for (int i = 1; i <= 11; ++i)
         commands.add(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), [this, i] { mnuEditZoomLevel_Click(i); });
-    on("mnuPicturePrevious", [] { PreviousPicture(); });
-    on("mnuPictureNext", [] { NextPicture(); });
-    on("mnuPictureAddOne", [] { AddOneToDisplayList(); });
-    on("mnuPictureAddAll", [] { AddAllToDisplayList(); });
-    on("mnuPictureRemoveOne", [] { RemoveOneFromDisplayList(); });
-    on("mnuPictureRemoveAll", [] { ClearDisplayList(); });
 
-    commands.add(QStringLiteral("Directory"), [] { RunPictureSearch(); });
     commands.add(QStringLiteral("Exit"), [] { ExitProgram(); });
-    commands.add(QStringLiteral("Copy"), [] { CopyPictureToClipboard(); });
-    commands.add(QStringLiteral("Next"), [] { NextPicture(); });
-    commands.add(QStringLiteral("Previous"), [] { PreviousPicture(); });
     commands.add(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
     commands.add(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
 }

@@ -1,12 +1,12 @@
 #include "DirectoryDialog.h"
 
 #include "Backgrounds.h"
-#include "Dekora2.h"
+#include "AppState.h"
+#include "CommandTable.h"
 #include "EngineWindow.h"
 #include "Formatting.h"
 #include "ImageEngine.h"
 #include "Paths.h"
-#include "Transitional.h"
 #include "badges.h"
 #include "platform/SpecialFolders.h"
 
@@ -29,7 +29,6 @@ namespace vv {
 
 namespace {
 
-SelectPictureDirectoryForm* g_instance = nullptr;
 SelectPictureDirectoryForm::ModalRunner g_runner;
 
 const QColor kYellow(0xFF, 0xFF, 0x00);   // &H0000FFFF
@@ -178,33 +177,18 @@ void FileListBox::refresh()
 
 // ---------------------------------------------------------------- the window
 
-SelectPictureDirectoryForm* SelectPictureDirectoryForm::instance()
-{
-    if (!g_instance) {
-        g_instance = new SelectPictureDirectoryForm();
-        g_instance->Form_Load();
-    }
-    return g_instance;
-}
-
-bool SelectPictureDirectoryForm::isLoaded()
-{
-    return g_instance != nullptr;
-}
-
-void SelectPictureDirectoryForm::unload()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 void SelectPictureDirectoryForm::setModalRunner(ModalRunner runner)
 {
     g_runner = std::move(runner);
 }
 
-SelectPictureDirectoryForm::SelectPictureDirectoryForm()
+SelectPictureDirectoryForm::SelectPictureDirectoryForm(AppState& state, CommandTable& commands, ImageEngine& probe,
+                                                       const QIcon& icon)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    , state_(state)
+    , commands_(commands)
+    , probe_(probe)
+    , icon_(icon)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Select File Directory"));
     setModal(true);
@@ -302,12 +286,12 @@ SelectPictureDirectoryForm::SelectPictureDirectoryForm()
 
 void SelectPictureDirectoryForm::Form_Load()
 {
-    setWindowIcon(Dekora2::isLoaded() ? Dekora2::instance()->windowIcon() : appIcon());
+    setWindowIcon(icon_.isNull() ? appIcon() : icon_);
     fillDrives();
     if (!Dir1->setPath(QDir::currentPath()))
         Dir1->setPath(QStringLiteral("/"));
     selectDriveOf(Dir1->path());
-    File1->setPattern(BuildFilePattern());
+    File1->setPattern(BuildFilePattern(state_));
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -317,7 +301,7 @@ void SelectPictureDirectoryForm::Form_Activate()
     // Drives come and go between searches (sticks, network shares).
     fillDrives();
     selectDriveOf(Dir1->path());
-    File1->setPattern(BuildFilePattern());
+    File1->setPattern(BuildFilePattern(state_));
 }
 
 void SelectPictureDirectoryForm::showModal()
@@ -369,7 +353,7 @@ void SelectPictureDirectoryForm::Drive1_Change()
 void SelectPictureDirectoryForm::Dir1_Change()
 {
     File1->setPath(Dir1->path());
-    transitional::state().ChosenDirectory = Dir1->path();
+    state_.ChosenDirectory = Dir1->path();
     selectDriveOf(Dir1->path());
     clearPreview();
 }
@@ -405,21 +389,21 @@ void SelectPictureDirectoryForm::cmdFolder_Click(int index)
 void SelectPictureDirectoryForm::cmdSelectFileTypes_Click()
 {
     // The options on the file-types page; without the options dialog the button does nothing.
-    if (!transitional::commands().run(command::ShowPreferences, 0))
+    if (!commands_.run(command::ShowPreferences, 0))
         return;
-    File1->setPattern(BuildFilePattern());
+    File1->setPattern(BuildFilePattern(state_));
 }
 
 void SelectPictureDirectoryForm::cmdOK_Click()
 {
     const QString p = Dir1->path();
-    transitional::state().ChosenDirectory = p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/');
+    state_.ChosenDirectory = p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/');
     QDialog::accept();
 }
 
 void SelectPictureDirectoryForm::cmdCancel_Click()
 {
-    transitional::state().ChosenDirectory.clear();
+    state_.ChosenDirectory.clear();
     QDialog::reject();
 }
 
@@ -446,7 +430,7 @@ void SelectPictureDirectoryForm::paintEvent(QPaintEvent*)
 void SelectPictureDirectoryForm::ShowFilePreview(const QString& fileName)
 {
     const QString path = fileName.isEmpty() ? QString() : childPath(File1->path(), fileName);
-    ImageEngine* probe = checkjpg::instance()->Probe;
+    ImageEngine* probe = &probe_;
     probe->setFileName(QString());
     if (path.isEmpty() || !FileExists(path))
         return; // the labels keep the last preview's values
@@ -458,7 +442,7 @@ void SelectPictureDirectoryForm::ShowFilePreview(const QString& fileName)
     lblFileInfo[1]->setText(fileSizeText(QFileInfo(path).size()));
     const PictureInfo info = GetImageInfo(probe);
     // The shared values describe the last preview too.
-    AppState& state = transitional::state();
+    AppState& state = state_;
     state.ImageWidth = info.width;
     state.ImageHeight = info.height;
     state.ColorDepth = info.colorDepth;

@@ -7,6 +7,7 @@
 #include "platform/Drives.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QListWidget>
 #include <QStringList>
 
@@ -19,6 +20,10 @@ class QPushButton;
 class QToolButton;
 
 namespace vv {
+
+class AppState;
+class CommandTable;
+class ImageEngine;
 
 // The folder box: the open folder with its parents above it, then its subfolders. A subfolder is
 // opened by a double click or the space bar; a single click only highlights it.
@@ -74,10 +79,10 @@ private:
 class SelectPictureDirectoryForm : public QDialog {
     Q_OBJECT
 public:
-    // Created (and loaded: it opens the current folder) on first use; stays until unload().
-    static SelectPictureDirectoryForm* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made and loaded (it opens the current folder) by the folder search, which owns it. It writes
+    // the chosen folder into the state, runs the options by name, and previews through the probe
+    // engine instance; icon: the main window's.
+    SelectPictureDirectoryForm(AppState& state, CommandTable& commands, ImageEngine& probe, const QIcon& icon);
 
     // Shows the window modally; returns when OK or Cancel hid it. Tests install a runner that
     // drives the window instead of the user (nullptr restores the modal loop).
@@ -117,7 +122,10 @@ protected:
     void reject() override;
 
 private:
-    SelectPictureDirectoryForm();
+    AppState& state_;
+    CommandTable& commands_;
+    ImageEngine& probe_;
+    QIcon icon_;
     void fillDrives();
     void selectDriveOf(const QString& folder);
     void clearPreview();

@@ -5,7 +5,9 @@
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "SearchProgress.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "CommandTable.h"
+#include "EngineWindow.h"
 #include "StatusBar.h"
 #include "platform/Dialogs.h"
 #include "platform/Yield.h"
@@ -21,22 +23,22 @@ namespace vv {
 
 // ---------------------------------------------------------------- pattern
 
-QString BuildFilePattern()
+QString BuildFilePattern(AppState& state)
 {
-    transitional::state().FilePattern.clear();
-    const PreferenceValues& prefs = transitional::state().preferences;
+    state.FilePattern.clear();
+    const PreferenceValues& prefs = state.preferences;
     for (int i = 1; i <= kFileTypeCount; ++i) {
         if (prefs.chkFileType[i] != 1)
             continue;
         const QString ext = PreferenceValues::fileTypeCaption(i).mid(1, 4);
-        if (transitional::state().FilePattern.isEmpty())
-            transitional::state().FilePattern = QStringLiteral("*") + ext;
+        if (state.FilePattern.isEmpty())
+            state.FilePattern = QStringLiteral("*") + ext;
         else
-            transitional::state().FilePattern += QStringLiteral(";*") + ext;
+            state.FilePattern += QStringLiteral(";*") + ext;
     }
-    if (transitional::state().FilePattern.contains(QLatin1String(".JPG")))
-        transitional::state().FilePattern += QStringLiteral(";*.jpe");
-    return transitional::state().FilePattern;
+    if (state.FilePattern.contains(QLatin1String(".JPG")))
+        state.FilePattern += QStringLiteral(";*.jpe");
+    return state.FilePattern;
 }
 
 QString searchStatusText(int directoriesSearched, int filesFound)
@@ -62,35 +64,83 @@ void fillSelectionList(PictureListModel& list, QStringList entries)
 // ---------------------------------------------------------------- the command
 
 namespace {
-
-bool g_running = false;
 const char* const kNoTypes = "No file types have been selected. Please select the desired file types and try again.";
 const char* const kListFull = "You've filled the listbox. Search being abandoned...";
+} // namespace
 
-QPointer<Dekora2> mainWindow()
+FolderSearch::FolderSearch(AppState& state, CommandTable& commands, Dekora2& main, checkjpg& engineWindow,
+                           StatusBar& statusBar, ControlStates& controlStates)
+    : state_(state), main_(main), engineWindow_(engineWindow), statusBar_(statusBar), controlStates_(controlStates)
 {
-    return Dekora2::isLoaded() ? QPointer<Dekora2>(Dekora2::instance()) : QPointer<Dekora2>();
+    dialog_.setFactory([this, &commands] {
+        auto* dlg = new SelectPictureDirectoryForm(state_, commands, *engineWindow_.Probe, main_.windowIcon());
+        dlg->Form_Load();
+        return dlg;
+    });
+    progress_.setFactory([this] { return new frmlocatefiles(state_); });
+    commands.add(QStringLiteral("mnuFileDirectory"), [this] { RunPictureSearch(); });
+    commands.add(QStringLiteral("Directory"), [this] { RunPictureSearch(); });
+}
+
+FolderSearch::~FolderSearch()
+{
+    *alive_ = false;
+}
+
+QString FolderSearch::BuildFilePattern()
+{
+    return vv::BuildFilePattern(state_);
+}
+
+SelectPictureDirectoryForm* FolderSearch::directoryDialog()
+{
+    return dialog_.get();
+}
+
+bool FolderSearch::directoryDialogLoaded() const
+{
+    return dialog_.isLoaded();
+}
+
+frmlocatefiles* FolderSearch::progressWindow()
+{
+    return progress_.get();
+}
+
+void FolderSearch::unloadWindows()
+{
+    // Deleted at once, as the exit's order says, not later from the event loop.
+    for (QWidget* w : {static_cast<QWidget*>(progress_.ifLoaded()), static_cast<QWidget*>(dialog_.ifLoaded())}) {
+        if (!w)
+            continue;
+        if (w == progress_.ifLoaded())
+            progress_.unload();
+        else
+            dialog_.unload();
+        delete w;
+    }
 }
 
 // The yields let every command run, the exit included: after each one the search checks that
-// its windows are still there (asking for an instance would create a new one).
-bool stillThere(const QPointer<Dekora2>& main)
+// its windows are still there. The exit's unload of the main window marks it unloaded at once and
+// deletes it later.
+// transitional: isLoaded() goes with the window's instance; the owner's exit flag takes its place.
+bool FolderSearch::stillThere(const QPointer<Dekora2>& main) const
 {
-    return main && Dekora2::isLoaded() && Dekora2::instance() == main.data() && SelectPictureDirectoryForm::isLoaded();
+    return main && Dekora2::isLoaded() && dialog_.isLoaded();
 }
 
-void message(const char* text)
+void FolderSearch::message(const char* text)
 {
-    QPointer<Dekora2> main = mainWindow();
     platform::MessageRequest request;
     request.text = QString::fromLatin1(text);
-    platform::messageBox(main.data(), request);
+    platform::messageBox(&main_, request);
 }
 
 // What both searches do first: a highlighted folder other than the open one is opened instead of
 // searched; then the pattern is built from the enabled types (none: a message) and set on the
 // file box. Returns false when the search ends there.
-bool prepareSearch(SelectPictureDirectoryForm* dlg, QString& pattern)
+bool FolderSearch::prepareSearch(SelectPictureDirectoryForm* dlg, QString& pattern)
 {
     const QString highlighted = dlg->Dir1->highlightedPath();
     if (!highlighted.isEmpty() && highlighted != dlg->Dir1->path()) {
@@ -106,34 +156,37 @@ bool prepareSearch(SelectPictureDirectoryForm* dlg, QString& pattern)
     return true;
 }
 
-void runWalk(bool recursive)
+void FolderSearch::runWalk(bool recursive)
 {
-    SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
-    QPointer<Dekora2> main = mainWindow();
+    SelectPictureDirectoryForm* dlg = dialog_.get();
+    QPointer<Dekora2> main(&main_);
     if (!stillThere(main))
         return;
-    PictureListModel* list = &transitional::state().selectionList;
+    const std::shared_ptr<bool> alive = alive_;
+    PictureListModel* list = &state_.selectionList;
     const QString folder = dlg->Dir1->path();
 
-    FolderWalk walk{FilePatternMatcher(transitional::state().FilePattern)};
+    FolderWalk walk{FilePatternMatcher(state_.FilePattern)};
     walk.setRecursive(recursive);
     walk.setLimit(std::max(0, kMaxListEntries - list->count()));
     if (recursive) {
         walk.setYieldHandler([&](FolderWalk& w) {
-            if (!stillThere(main))
+            if (!*alive || !stillThere(main))
                 return false; // the program is closing
             const QStringList batch = w.takeBatch();
             if (!batch.isEmpty())
                 list->append(batch); // shown as found; put in order once at the end
-            transitional::state().DirectoriesSearched = std::max(1, w.foldersEntered());
-            UpdateStatusBar(searchStatusText(transitional::state().DirectoriesSearched, list->count()), 0);
+            state_.DirectoriesSearched = std::max(1, w.foldersEntered());
+            statusBar_.UpdateStatusBar(searchStatusText(state_.DirectoriesSearched, list->count()), 0);
             platform::yieldToEvents();
-            return transitional::state().SearchFlag && stillThere(main);
+            return *alive && state_.SearchFlag && stillThere(main);
         });
     }
     const FolderWalk::Status status = walk.run(folder);
+    if (!*alive)
+        return;
     if (recursive)
-        transitional::state().DirectoriesSearched = walk.foldersEntered();
+        state_.DirectoriesSearched = walk.foldersEntered();
     if (!stillThere(main))
         return;
     fillSelectionList(*list, walk.takeBatch());
@@ -143,23 +196,21 @@ void runWalk(bool recursive)
         message(kListFull);
 }
 
-} // namespace
-
-void SearchWithSubdirectories()
+void FolderSearch::SearchWithSubdirectories()
 {
-    transitional::state().DirectoriesSearched = 0;
-    SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
+    state_.DirectoriesSearched = 0;
+    SelectPictureDirectoryForm* dlg = dialog_.get();
     QString pattern;
     if (!prepareSearch(dlg, pattern))
         return;
-    transitional::state().SearchFlag = true; // armed once per search: a Cancel at any yield ends the walk
+    state_.SearchFlag = true; // armed once per search: a Cancel at any yield ends the walk
     runWalk(true);
 }
 
-void SearchSingleDirectory()
+void FolderSearch::SearchSingleDirectory()
 {
-    transitional::state().SearchFlag = true;
-    SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
+    state_.SearchFlag = true;
+    SelectPictureDirectoryForm* dlg = dialog_.get();
     QString pattern;
     if (!prepareSearch(dlg, pattern))
         return;
@@ -168,51 +219,53 @@ void SearchSingleDirectory()
     runWalk(false); // no yields: Cancel does not reach it
 }
 
-bool isPictureSearchRunning()
+void FolderSearch::RunPictureSearch()
 {
-    return g_running;
-}
-
-void RunPictureSearch()
-{
-    if (g_running)
+    if (running_)
         return; // a second start during the walk's yields is ignored
-    QPointer<Dekora2> main = mainWindow();
-    if (!main)
-        return;
-    SelectPictureDirectoryForm::instance(); // loaded at start-up, or here on first use
-    g_running = true;
+    QPointer<Dekora2> main(&main_);
+    dialog_.get(); // loaded at start-up, or here on first use
+    running_ = true;
+    const std::shared_ptr<bool> alive = alive_;
     struct Reset {
-        ~Reset() { g_running = false; }
-    } reset;
+        FolderSearch* search;
+        std::shared_ptr<bool> alive;
+        ~Reset()
+        {
+            if (*alive)
+                search->running_ = false;
+        }
+    } reset{this, alive};
 
     main->setCursor(Qt::WaitCursor);
     main->StatusBar1->setPanelText(1, QStringLiteral("Search Status:"));
-    transitional::state().selectionList.clear();
+    state_.selectionList.clear();
 
-    SelectPictureDirectoryForm* dlg = SelectPictureDirectoryForm::instance();
+    SelectPictureDirectoryForm* dlg = dialog_.get();
     dlg->showModal();
-    if (!stillThere(main))
+    if (!*alive || !stillThere(main))
         return;
 
-    if (!transitional::state().ChosenDirectory.isEmpty()) {
-        frmlocatefiles* progress = frmlocatefiles::instance();
+    if (!state_.ChosenDirectory.isEmpty()) {
+        frmlocatefiles* progress = progress_.get();
         progress->show();
         if (dlg->chkSearchSubs->isChecked())
             SearchWithSubdirectories();
         else
             SearchSingleDirectory();
-        if (frmlocatefiles::isLoaded())
-            frmlocatefiles::instance()->hide();
+        if (!*alive)
+            return;
+        if (frmlocatefiles* shown = progress_.ifLoaded())
+            shown->hide();
         if (!stillThere(main))
             return;
-        transitional::state().OpenedFromCommandLine = false;
-        transitional::state().CurrentFile = main->LstRight->selectedText();
+        state_.OpenedFromCommandLine = false;
+        state_.CurrentFile = main->LstRight->selectedText();
     }
     main->StatusBar1->setPanelText(1, QStringLiteral("Current Image:"));
-    UpdateStatusBar(transitional::state().CurrentFile, 1);
+    statusBar_.UpdateStatusBar(state_.CurrentFile, 1);
     main->unsetCursor();
-    UpdateControlStates();
+    controlStates_.UpdateControlStates();
 }
 
 } // namespace vv

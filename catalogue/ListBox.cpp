@@ -1,5 +1,8 @@
 #include "ListBox.h"
 
+#include <QFontMetricsF>
+#include <cmath>
+
 #include <QScrollBar>
 
 namespace vv {
@@ -107,6 +110,16 @@ void ListBox::setCurrentRow(int row)
 {
     if (list_)
         setCurrentIndex(list_->index(row));
+}
+
+void setListExtent(ListBox* list, const QFont& font)
+{
+    if (!list->isVisible())
+        return; // a list that cannot take the focus (window hidden) keeps its extent
+    list->setFocus();
+    // Measured with the main window's own font, plus 72 pixels.
+    const QFontMetricsF fm(font);
+    list->setHorizontalExtent(int(std::lround(fm.horizontalAdvance(list->selectedText()) + 72)));
 }
 
 } // namespace vv

@@ -45,4 +45,8 @@ private:
     bool following_ = false; // the view follows the list's current row: not a selection by the user
 };
 
+// Sets the list's horizontal extent from its selected text's width in that font, plus 72
+// pixels; the list takes the focus to be measured. A hidden list keeps its extent.
+void setListExtent(ListBox* list, const QFont& font);
+
 } // namespace vv

@@ -1,31 +1,31 @@
 #include "PictureDisplay.h"
 
+#include "AppState.h"
+#include "CommandTable.h"
+#include "ControlStates.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
+#include "ListBox.h"
 #include "Paths.h"
-#include "PictureLists.h"
 #include "PixelOps.h"
 #include "Prefetch.h"
-#include "Transitional.h"
 #include "StatusBar.h"
 #include "preferences/PreferenceValues.h"
 
 #include <QCoreApplication>
-#include <QAction>
+#include <QFontMetricsF>
 #include <QImageReader>
-#include "ControlStates.h"
-#include "ListBox.h"
+
+#include <cmath>
 
 namespace vv {
 
-ImageEngine* viewEngine()
-{
-    return checkjpg::instance()->Picture1;
-}
-
 namespace {
 
-Prefetcher& prefetcher()
+// The pictures prepared ahead for the view.
+// transitional: one per process until the owner builds it with the workers' budget and hands it
+// to the display.
+Prefetcher& viewPrefetcher()
 {
     // The view has no owner to hand it a budget yet: its decodes share the program's.
     static Prefetcher instance(0, &programDecodeBudget());
@@ -43,17 +43,38 @@ Prefetcher& prefetcher()
     return instance;
 }
 
-ViewRequest viewRequest(const QString& path, float zoom)
+} // namespace
+
+PictureDisplay::PictureDisplay(AppState& state, Dekora2& main, checkjpg& engineWindow, StatusBar& statusBar,
+                               ControlStates& controlStates, CommandTable& commands)
+    : state_(state)
+    , main_(main)
+    , engineWindow_(engineWindow)
+    , statusBar_(statusBar)
+    , controlStates_(controlStates)
+    , prefetcher_(viewPrefetcher())
 {
-    Dekora2* w = Dekora2::instance();
-    return ViewRequest{path, w->Picture1->size(), zoom, transitional::state().preferences.chkStretch == 1,
+    commands.add(QStringLiteral("mnuPicturePrevious"), [this] { PreviousPicture(); });
+    commands.add(QStringLiteral("mnuPictureNext"), [this] { NextPicture(); });
+    commands.add(QStringLiteral("Next"), [this] { NextPicture(); });
+    commands.add(QStringLiteral("Previous"), [this] { PreviousPicture(); });
+}
+
+ImageEngine* PictureDisplay::viewEngine()
+{
+    return engineWindow_.Picture1;
+}
+
+ViewRequest PictureDisplay::viewRequest(const QString& path, float zoom)
+{
+    return ViewRequest{path, main_.Picture1->size(), zoom, state_.preferences.chkStretch == 1,
                        viewEngine()->jpegDecodeOptions()};
 }
 
 // Prepares the entries on both sides of the current one while the user looks at it.
-void prefetchNeighbours(float zoom)
+void PictureDisplay::prefetchNeighbours(float zoom)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &main_;
     const int count = w->LstRight->count();
     const int row = w->LstRight->listIndex();
     if (row < 0 || count < 2)
@@ -64,21 +85,19 @@ void prefetchNeighbours(float zoom)
         if (FileExists(path))
             wanted << viewRequest(path, zoom);
     }
-    prefetcher().keepOnly(wanted);
+    prefetcher_.keepOnly(wanted);
     for (const ViewRequest& r : wanted.mid(1))
-        prefetcher().prefetch(r);
+        prefetcher_.prefetch(r);
 }
 
-// keepEdits: the entry the view holds is drawn again (a resize, the stretch option, a zoom step),
-// so its flips, turns and adjustments stay; showing an entry starts from its file.
-void loadIntoView(const QString& fileName, float zoom, bool keepEdits)
+void PictureDisplay::LoadPictureIntoView(const QString& fileName, float zoom, bool keepEdits)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &main_;
     ImageEngine* engine = viewEngine();
     // A reload of the held file (the colour dialogs) is decoded for the pane as well.
     engine->setDecodeHint(w->Picture1->size());
     // Decoded for the pane (never shown larger), and already scaled to its shown size.
-    const PreparedPicture prepared = prefetcher().get(viewRequest(fileName, zoom));
+    const PreparedPicture prepared = prefetcher_.get(viewRequest(fileName, zoom));
     if (keepEdits && engine->FileName() == fileName && engine->hasEdits()) {
         engine->adoptKeepingEdits(prepared.decoded);
         w->Picture1->setImage1Picture(engine->heldPicture());
@@ -104,20 +123,20 @@ void loadIntoView(const QString& fileName, float zoom, bool keepEdits)
 
 // DrawPicture, told whether a load keeps the held entry's edits (a redraw) or starts from the
 // file (showing an entry).
-void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits)
+void PictureDisplay::drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &main_;
     const int bw = w->Picture1->width();
     const int bh = w->Picture1->height();
-    UpdateControlStates();
+    controlStates_.UpdateControlStates();
     if (!FileExists(fileName) || fileName.trimmed().isEmpty())
         return;
     w->Picture1->setImage1Visible(false);
     if (loaded == 0)
-        loadIntoView(fileName, zoom, keepEdits);
-    AppState& state = transitional::state();
+        LoadPictureIntoView(fileName, zoom, keepEdits);
+    AppState& state = state_;
     state.CurrentFile = fileName;
-    const PictureInfo info = GetImageInfo();
+    const PictureInfo info = GetImageInfo(viewEngine());
     state.ColorDepth = info.colorDepth;
     w->StatusBar1->setPanelText(4, QString::number(double(zoom) * 100.0, 'g', 7) + QLatin1Char('%'));
     // Zoomed size in single precision, rounded half to even; sizes are at least 32-bit here.
@@ -133,45 +152,38 @@ void drawPicture(const QString& fileName, int loaded, float zoom, bool keepEdits
     w->Picture1->setImage1Visible(true);
 }
 
-} // namespace
-
-void clearViewCache()
+void PictureDisplay::clearViewCache()
 {
-    prefetcher().clear();
+    prefetcher_.clear();
 }
 
-void viewFileWritten(const QString& path, const EngineState* written)
+void PictureDisplay::viewFileWritten(const QString& path, const EngineState* written)
 {
-    prefetcher().forget(path);
+    prefetcher_.forget(path);
     viewEngine()->fileWritten(path, written); // forgets the engine's kept decode as well
 }
 
-float zoomFactorOf(int index)
+float PictureDisplay::GetZoomFactor()
 {
-    return AppState::zoomFactorOf(index);
+    return AppState::zoomFactorOf(state_.zoomStep());
 }
 
-float GetZoomFactor()
+void PictureDisplay::LoadPictureIntoView(const QString& fileName)
 {
-    return zoomFactorOf(transitional::state().zoomStep());
+    LoadPictureIntoView(fileName, GetZoomFactor(), false);
 }
 
-void LoadPictureIntoView(const QString& fileName)
-{
-    loadIntoView(fileName, GetZoomFactor(), false);
-}
-
-void DrawPicture(const QString& fileName, int loaded, float zoom)
+void PictureDisplay::DrawPicture(const QString& fileName, int loaded, float zoom)
 {
     drawPicture(fileName, loaded, zoom, true);
 }
 
-void ShowCurrentPicture(const QString& fileName)
+void PictureDisplay::ShowCurrentPicture(const QString& fileName)
 {
-    Dekora2* w = Dekora2::instance();
-    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
+    Dekora2* w = &main_;
+    state_.setCurrentPicture(state_.CurrentIndex);
     if (FileExists(fileName)) {
-        const int row = transitional::state().CurrentIndex - 1;
+        const int row = state_.CurrentIndex - 1;
         if (row >= 0 && row < w->LstRight->count() && w->LstRight->listIndex() != row) {
             // Selecting another entry shows it through the list's own handling.
             w->LstRight->setListIndex(row);
@@ -179,71 +191,61 @@ void ShowCurrentPicture(const QString& fileName)
         }
         const float zoom = GetZoomFactor();
         drawPicture(fileName, 0, zoom, false);
-        UpdateStatusBar(fileName, 1);
+        statusBar_.UpdateStatusBar(fileName, 1);
         prefetchNeighbours(zoom);
     } else {
-        UpdateStatusBar(FileNameOnly(fileName) + QStringLiteral(" - not available"), 0);
+        statusBar_.UpdateStatusBar(FileNameOnly(fileName) + QStringLiteral(" - not available"), 0);
     }
 }
 
-void SelectDisplayEntry()
+// The display list's horizontal extent (PictureLists::SetDisplayListExtent, which the selection
+// rule runs first).
+void PictureDisplay::setDisplayListExtent()
 {
-    Dekora2* w = Dekora2::instance();
-    SetDisplayListExtent();
+    setListExtent(main_.LstRight, main_.font());
+}
+
+void PictureDisplay::SelectDisplayEntry()
+{
+    Dekora2* w = &main_;
+    setDisplayListExtent();
     const int row = w->LstRight->listIndex();
-    transitional::state().CurrentIndex = row + 1;
-    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
+    state_.CurrentIndex = row + 1;
+    state_.setCurrentPicture(state_.CurrentIndex);
     if (row < 0)
         return;
     const QString entry = w->LstRight->text(row);
     if (FileExists(entry)) {
         ShowCurrentPicture(entry);
-        transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
+        state_.setCurrentPicture(state_.CurrentIndex);
     } else {
-        UpdateStatusBar(FileNameOnly(entry) + QStringLiteral(" - not available"), 0);
+        statusBar_.UpdateStatusBar(FileNameOnly(entry) + QStringLiteral(" - not available"), 0);
     }
 }
 
-void NextPicture()
+void PictureDisplay::NextPicture()
 {
-    Dekora2* w = Dekora2::instance();
-    ++transitional::state().CurrentIndex;
-    if (transitional::state().displayList.count() < transitional::state().CurrentIndex)
-        transitional::state().CurrentIndex = 1;
-    if (transitional::state().CurrentIndex - 1 < w->LstRight->count())
-        w->LstRight->setListIndex(transitional::state().CurrentIndex - 1);
+    Dekora2* w = &main_;
+    ++state_.CurrentIndex;
+    if (state_.displayList.count() < state_.CurrentIndex)
+        state_.CurrentIndex = 1;
+    if (state_.CurrentIndex - 1 < w->LstRight->count())
+        w->LstRight->setListIndex(state_.CurrentIndex - 1);
 }
 
-void PreviousPicture()
+void PictureDisplay::PreviousPicture()
 {
-    Dekora2* w = Dekora2::instance();
-    --transitional::state().CurrentIndex;
-    if (transitional::state().CurrentIndex < 1)
-        transitional::state().CurrentIndex = transitional::state().displayList.count();
-    if (transitional::state().CurrentIndex >= 1 && transitional::state().CurrentIndex - 1 < w->LstRight->count())
-        w->LstRight->setListIndex(transitional::state().CurrentIndex - 1);
+    Dekora2* w = &main_;
+    --state_.CurrentIndex;
+    if (state_.CurrentIndex < 1)
+        state_.CurrentIndex = state_.displayList.count();
+    if (state_.CurrentIndex >= 1 && state_.CurrentIndex - 1 < w->LstRight->count())
+        w->LstRight->setListIndex(state_.CurrentIndex - 1);
 }
 
-} // namespace vv
-
-namespace vv {
-
-// transitional: the members call the procedures above until they move in here.
-PictureDisplay::PictureDisplay(AppState& state, Dekora2& main, checkjpg& engineWindow)
-    : state_(state), main_(main), engineWindow_(engineWindow)
+void PictureDisplay::RefreshPictureFromEngine()
 {
+    main_.refreshFromEngine();
 }
-
-ImageEngine* PictureDisplay::viewEngine() { return engineWindow_.Picture1; }
-void PictureDisplay::DrawPicture(const QString& fileName, int loaded, float zoom) { vv::DrawPicture(fileName, loaded, zoom); }
-void PictureDisplay::LoadPictureIntoView(const QString& fileName) { vv::LoadPictureIntoView(fileName); }
-void PictureDisplay::ShowCurrentPicture(const QString& fileName) { vv::ShowCurrentPicture(fileName); }
-void PictureDisplay::SelectDisplayEntry() { vv::SelectDisplayEntry(); }
-void PictureDisplay::NextPicture() { vv::NextPicture(); }
-void PictureDisplay::PreviousPicture() { vv::PreviousPicture(); }
-float PictureDisplay::GetZoomFactor() { return vv::GetZoomFactor(); }
-void PictureDisplay::clearViewCache() { vv::clearViewCache(); }
-void PictureDisplay::viewFileWritten(const QString& path, const EngineState* written) { vv::viewFileWritten(path, written); }
-void PictureDisplay::RefreshPictureFromEngine() { vv::RefreshPictureFromEngine(); }
 
 } // namespace vv

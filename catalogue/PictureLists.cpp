@@ -5,111 +5,103 @@
 #include "ListBox.h"
 #include "Paths.h"
 #include "PictureDisplay.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "CommandTable.h"
 #include "StatusBar.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
 
 namespace vv {
 
-namespace {
-
-Dekora2* win()
+PictureLists::PictureLists(AppState& state, Dekora2& main, PictureDisplay& display, StatusBar& statusBar,
+                           ControlStates& controlStates, CommandTable& commands)
+    : state_(state), main_(main), display_(display), statusBar_(statusBar), controlStates_(controlStates)
 {
-    return Dekora2::instance();
+    commands.add(QStringLiteral("mnuFileClear"), [this] { ClearDisplayList(); });
+    commands.add(QStringLiteral("mnuPictureAddOne"), [this] { AddOneToDisplayList(); });
+    commands.add(QStringLiteral("mnuPictureAddAll"), [this] { AddAllToDisplayList(); });
+    commands.add(QStringLiteral("mnuPictureRemoveOne"), [this] { RemoveOneFromDisplayList(); });
+    commands.add(QStringLiteral("mnuPictureRemoveAll"), [this] { ClearDisplayList(); });
 }
 
 // Rearranges the display list without the intermediate selections showing pictures, then
 // selects the row; the selection rule shows it.
 template <typename F>
-void rearrangeDisplayList(F&& change, int selectRow)
+void PictureLists::rearrangeDisplayList(F&& change, int selectRow)
 {
-    PictureListModel& list = transitional::state().displayList;
+    PictureListModel& list = state_.displayList;
     change(list);
     list.setCurrentRowQuietly(selectRow);
-    win()->LstRight->setListIndex(selectRow); // scrolls it into view
-    SelectDisplayEntry();
+    main_.LstRight->setListIndex(selectRow); // scrolls it into view
+    display_.SelectDisplayEntry();
 }
 
-void setExtent(ListBox* list)
+void PictureLists::SetSelectionListExtent()
 {
-    if (!list->isVisible())
-        return; // a list that cannot take the focus (window hidden) keeps its extent
-    list->setFocus();
-    // Measured with the main window's own font, plus 72 pixels.
-    const QFontMetricsF fm(win()->font());
-    list->setHorizontalExtent(int(std::lround(fm.horizontalAdvance(list->selectedText()) + 72)));
+    setListExtent(main_.LstLeft, main_.font());
 }
 
-} // namespace
-
-void SetSelectionListExtent()
+void PictureLists::SetDisplayListExtent()
 {
-    setExtent(win()->LstLeft);
+    setListExtent(main_.LstRight, main_.font());
 }
 
-void SetDisplayListExtent()
+void PictureLists::ClearDisplayList()
 {
-    setExtent(win()->LstRight);
-}
-
-void ClearDisplayList()
-{
-    Dekora2* w = win();
-    transitional::state().displayList.clear(); // the count label follows
-    transitional::state().clearCurrentPicture();
-    transitional::state().CurrentIndex = 0;
-    UpdateStatusBar(QString(), 0);
+    Dekora2* w = &main_;
+    state_.displayList.clear(); // the count label follows
+    state_.clearCurrentPicture();
+    state_.CurrentIndex = 0;
+    statusBar_.UpdateStatusBar(QString(), 0);
     w->stopSlideShow();
     w->Picture1->setImage1Visible(false);
     w->Picture1->setImage1Rect(QRectF(0, 0, w->Picture1->width(), w->Picture1->height()));
     w->Picture1->setImage1Picture(QImage());
     w->Picture1->setImage1Visible(true);
-    UpdateControlStates();
+    controlStates_.UpdateControlStates();
 }
 
-void RemoveOneFromDisplayList()
+void PictureLists::RemoveOneFromDisplayList()
 {
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     const int i = w->LstRight->listIndex();
     if (i < 0)
         return;
     if (w->LstRight->count() == 1) {
         ClearDisplayList();
-        UpdateControlStates();
+        controlStates_.UpdateControlStates();
         return;
     }
     rearrangeDisplayList([i](PictureListModel& list) { list.removeAt(i); }, i > 0 ? i - 1 : 0);
     w->LstRight->setFocus();
     SetDisplayListExtent();
-    UpdateControlStates();
+    controlStates_.UpdateControlStates();
 }
 
-void AddOneToDisplayList()
+void PictureLists::AddOneToDisplayList()
 {
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     const int i = w->LstLeft->listIndex();
     if (i < 0)
         return;
     if (w->LstRight->count() >= kMaxListEntries)
         return; // the display list is full: nothing moves
-    AppState& state = transitional::state();
+    AppState& state = state_;
     const QString p = w->LstLeft->text(i);
     state.displayList.append(p);
     w->LstRight->setListIndex(w->LstRight->count() - 1);
     state.selectionList.removeAt(i);
     state.selectionList.setCurrentRow(-1);
     w->LstRight->setListIndex(0);
-    UpdateControlStates();
+    controlStates_.UpdateControlStates();
     SetDisplayListExtent();
 }
 
-void AddAllToDisplayList()
+void PictureLists::AddAllToDisplayList()
 {
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     if (w->LstLeft->count() == 0)
         return;
     const int room = kMaxListEntries - w->LstRight->count();
@@ -119,21 +111,21 @@ void AddAllToDisplayList()
     for (int i = 0; i < n && i < room; ++i)
         paths << w->LstLeft->text(i);
     // One batch insert instead of one repaint per entry; the count label follows.
-    transitional::state().displayList.append(paths);
+    state_.displayList.append(paths);
     if (paths.size() < n) {
         // The display list filled up: what was added stays, the selection list keeps everything.
-        UpdateControlStates();
+        controlStates_.UpdateControlStates();
         return;
     }
     w->LstRight->setListIndex(0);
     SetDisplayListExtent();
-    transitional::state().selectionList.clear();
-    UpdateControlStates();
+    state_.selectionList.clear();
+    controlStates_.UpdateControlStates();
 }
 
-void MoveDisplayEntryUp()
+void PictureLists::MoveDisplayEntryUp()
 {
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     const int i = w->LstRight->listIndex();
     if (i <= 0)
         return;
@@ -141,9 +133,9 @@ void MoveDisplayEntryUp()
     SetDisplayListExtent();
 }
 
-void MoveDisplayEntryDown()
+void PictureLists::MoveDisplayEntryDown()
 {
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     const int i = w->LstRight->listIndex();
     if (i < 0 || i >= w->LstRight->count() - 1)
         return;
@@ -151,35 +143,35 @@ void MoveDisplayEntryDown()
     SetDisplayListExtent();
 }
 
-void OpenDisplayListEntry()
+void PictureLists::OpenDisplayListEntry()
 {
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     const int i = w->LstRight->listIndex();
     if (i < 0)
         return;
-    transitional::state().CurrentIndex = i + 1;
-    transitional::state().setCurrentPicture(transitional::state().CurrentIndex);
-    ShowCurrentPicture(w->LstRight->text(i));
+    state_.CurrentIndex = i + 1;
+    state_.setCurrentPicture(state_.CurrentIndex);
+    display_.ShowCurrentPicture(w->LstRight->text(i));
     SetDisplayListExtent();
 }
 
-void PreviewSelectionEntry()
+void PictureLists::PreviewSelectionEntry()
 {
-    Dekora2* w = win();
+    Dekora2* w = &main_;
     SetSelectionListExtent();
-    const float z = GetZoomFactor();
+    const float z = display_.GetZoomFactor();
     const QString p = w->LstLeft->selectedText();
     if (FileExists(p)) {
-        DrawPicture(p, 0, z);
-        UpdateStatusBar(p, 1);
+        display_.DrawPicture(p, 0, z);
+        statusBar_.UpdateStatusBar(p, 1);
     } else {
-        UpdateStatusBar(FileNameOnly(p) + QStringLiteral(" - not available"), 0);
+        statusBar_.UpdateStatusBar(FileNameOnly(p) + QStringLiteral(" - not available"), 0);
     }
 }
 
-bool AddToSelectionList(const QString& path)
+bool PictureLists::AddToSelectionList(const QString& path)
 {
-    PictureListModel& list = transitional::state().selectionList;
+    PictureListModel& list = state_.selectionList;
     if (list.count() >= kMaxListEntries)
         return false;
     list.insertSorted(path);

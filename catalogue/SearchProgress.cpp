@@ -1,5 +1,6 @@
 #include "SearchProgress.h"
-#include "Transitional.h"
+
+#include "AppState.h"
 
 #include "FolderSearch.h"
 #include "platform/AppPaths.h"
@@ -14,31 +15,13 @@
 namespace vv {
 
 namespace {
-frmlocatefiles* g_instance = nullptr;
 constexpr int kClipSide = 64;
 }
 
-frmlocatefiles* frmlocatefiles::instance()
-{
-    if (!g_instance)
-        g_instance = new frmlocatefiles();
-    return g_instance;
-}
-
-bool frmlocatefiles::isLoaded()
-{
-    return g_instance != nullptr;
-}
-
-void frmlocatefiles::unload()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
-frmlocatefiles::frmlocatefiles()
+frmlocatefiles::frmlocatefiles(AppState& state)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint
                            | Qt::WindowStaysOnTopHint) // topmost is set before the first show
+    , state_(state)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Searching"));
     setModal(false);
@@ -105,7 +88,7 @@ void frmlocatefiles::hideEvent(QHideEvent* e)
 
 void frmlocatefiles::CancelButton_Click()
 {
-    transitional::state().SearchFlag = false;
+    state_.SearchFlag = false;
     hide();
 }
 

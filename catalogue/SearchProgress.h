@@ -7,6 +7,7 @@ class QLabel;
 class QPushButton;
 
 namespace vv {
+class AppState;
 namespace platform {
 class AviPlayer;
 }
@@ -14,9 +15,8 @@ class AviPlayer;
 class frmlocatefiles : public QDialog {
     Q_OBJECT
 public:
-    static frmlocatefiles* instance();
-    static bool isLoaded();
-    static void unload();
+    // Made by the folder search, which owns it; Cancel clears the state's SearchFlag.
+    explicit frmlocatefiles(AppState& state);
 
     QLabel* Animation1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -37,7 +37,7 @@ protected:
     void reject() override;
 
 private:
-    frmlocatefiles();
+    AppState& state_;
     platform::AviPlayer* player_ = nullptr;
     bool loaded_ = false;
 };

@@ -103,7 +103,7 @@ bool Dekora2::Form_Load(const QString& commandLine)
                          + QStringLiteral("Your pictures on your desktop"));
     hide();
     checkjpg::instance(); // the hidden engine window
-    SelectPictureDirectoryForm::instance();
+    directoryDialog();
     LoadSettings();
     transitional::commands().run(command::ShowTrayWindow); // its first showing adds the tray icon
 
@@ -175,8 +175,7 @@ void ExitProgram()
     SaveSettingsAndList(); // a file that cannot be written is reported; the exit goes on
     transitional::commands().run(command::RemoveTrayIcon);
     checkjpg::unload();
-    frmlocatefiles::unload();
-    SelectPictureDirectoryForm::unload();
+    unloadSearchWindows();
     Dekora2::unload();
     QCoreApplication::exit(0);
 }

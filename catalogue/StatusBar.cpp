@@ -3,7 +3,7 @@
 #include "Dekora2.h"
 #include "EngineWindow.h"
 #include "Paths.h"
-#include "Transitional.h"
+#include "AppState.h"
 #include "badges.h"
 
 #include <QDateTime>
@@ -129,14 +129,14 @@ void StatusBar1::paintEvent(QPaintEvent*)
     }
 }
 
-void UpdateStatusBar(const QString& text, int measure)
+void StatusBar::UpdateStatusBar(const QString& text, int measure)
 {
-    StatusBar1* bar = Dekora2::instance()->StatusBar1;
+    StatusBar1* bar = main_.StatusBar1;
     const QString t = ProperCasePath(text);
     QString panel2, panel3;
     if (measure != 0) {
-        const PictureInfo info = GetImageInfo();
-        AppState& state = transitional::state();
+        const PictureInfo info = GetImageInfo(engineWindow_.Picture1);
+        AppState& state = state_;
         state.ImageWidth = info.width;
         state.ImageHeight = info.height;
         state.ColorDepth = info.colorDepth;
@@ -151,10 +151,10 @@ void UpdateStatusBar(const QString& text, int measure)
         ShowFileTypeIcon(t.right(4));
 }
 
-void ShowFileTypeIcon(QString ext)
+void StatusBar::ShowFileTypeIcon(QString ext)
 {
     ext = ext.toLower();
-    StatusBar1* bar = Dekora2::instance()->StatusBar1;
+    StatusBar1* bar = main_.StatusBar1;
     QPixmap badge;
     for (const char* key : kBadgeKeys) {
         if (ext == QLatin1String(key)) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "TransitionalProcedures.h"
+
 class QTimer;
 
 namespace vv {
@@ -37,10 +39,27 @@ private:
     QTimer* clock_ = nullptr;
 };
 
-// Fills panels 2 and 3: with measure on, the name, the size and depth of the picture the view
-// instance holds, and the badge; with it off, the text alone. Texts are proper-cased.
-void UpdateStatusBar(const QString& text, int measure);
-// Sets the badge of panel 2 for an extension such as ".jpg", or clears it.
-void ShowFileTypeIcon(QString ext);
+class AppState;
+class Dekora2;
+class checkjpg;
+
+// The procedures that fill the main window's status bar.
+class StatusBar {
+public:
+    StatusBar(AppState& state, Dekora2& main, checkjpg& engineWindow)
+        : state_(state), main_(main), engineWindow_(engineWindow)
+    {
+    }
+    // Fills panels 2 and 3: with measure on, the name, the size and depth of the picture the view
+    // instance holds, and the badge; with it off, the text alone. Texts are proper-cased.
+    void UpdateStatusBar(const QString& text, int measure);
+    // Sets the badge of panel 2 for an extension such as ".jpg", or clears it.
+    void ShowFileTypeIcon(QString ext);
+
+private:
+    AppState& state_;
+    Dekora2& main_;
+    checkjpg& engineWindow_;
+};
 
 } // namespace vv

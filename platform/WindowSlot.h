@@ -25,7 +25,8 @@ public:
 
     void setFactory(Factory factory) { factory_ = std::move(factory); }
 
-    // The window, made now if it is not loaded.
+    // The window, made now if it is not loaded (a window whose constructor takes what it acts on
+    // is made only by the factory).
     Window* get()
     {
         if (!window_) {

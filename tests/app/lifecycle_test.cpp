@@ -121,7 +121,7 @@ TEST_F(LifecycleTest, StartUpShowsItsWindowsInOrderWithTheSettingsReadBeforeTheT
         if (event != QLatin1String("tray window shown"))
             return;
         engineLoaded = checkjpg::isLoaded();
-        dialogLoaded = SelectPictureDirectoryForm::isLoaded();
+        dialogLoaded = directoryDialogLoaded();
         settingsRead = transitional::state().SlideShowInterval == 7;
         mainHidden = !main()->isVisible();
     };
@@ -154,7 +154,7 @@ TEST_F(LifecycleTest, ExitWritesFirstThenUnloadsInItsOrderAndEndsTheLoop)
     log.events.clear();
 
     recordTrayIconRemoval();
-    recordUnload(SelectPictureDirectoryForm::instance(), QStringLiteral("directory dialog"));
+    recordUnload(directoryDialog(), QStringLiteral("directory dialog"));
     bool writtenFirst = false;
     log.onEvent = [&](const QString& event) {
         if (event == QLatin1String("tray icon removed"))

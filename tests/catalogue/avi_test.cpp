@@ -1,4 +1,5 @@
 // The search animation's player: our own clip, clips built here byte by byte, and damaged ones.
+#include "Catalogue.h"
 #include "FolderSearch.h"
 #include "Transitional.h"
 #include "SearchProgress.h"
@@ -424,7 +425,7 @@ TEST(AviPlayer, PlaysOnATimerAndRefusesBadFiles)
 
 TEST(SearchProgressWindow, ShowsItsClipAndCancelStopsTheSearch)
 {
-    vv::frmlocatefiles* w = vv::frmlocatefiles::instance();
+    vv::frmlocatefiles* w = vv::transitional::catalogue().search().progressWindow();
     EXPECT_EQ(w->Label1->text(), QStringLiteral("Vistrel-View is scanning the selected Drive and Folder(s) for graphic image files."));
     EXPECT_EQ(w->CancelButton->text(), QStringLiteral("Cancel"));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);

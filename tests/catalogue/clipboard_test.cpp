@@ -1,5 +1,7 @@
 // The picture on the clipboard: the types offered, and the picture itself (the quick PNG is
 // written by the engine's storedPng, tested there).
+#include "Catalogue.h"
+#include "Transitional.h"
 #include "Clipboard.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
@@ -24,13 +26,13 @@ TEST(ClipboardPicture, OffersQuickTypesAndThePictureItself)
     const QString path = dir.filePath(QStringLiteral("copied.png"));
     const QImage picture = noise(90, 60, QImage::Format_RGB32);
     ASSERT_TRUE(picture.save(path));
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &transitional::catalogue().mainWindow();
     w->LstRight->list()->append(path);
     w->lblCount->setText(QStringLiteral("1"));
     w->LstRight->setListIndex(0);
-    UpdateControlStates();
+    transitional::catalogue().controlStates().UpdateControlStates();
 
-    CopyPictureToClipboard();
+    transitional::catalogue().clipboard().CopyPictureToClipboard();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     // Only types a paste serves at once; no slow encoders (JPEG, TIFF) behind others.

@@ -1,5 +1,6 @@
 // The directory dialog driven by the test: folders, drives, quick folders, file types, preview,
 // OK and Cancel; and the drive list read from a mount table.
+#include "Catalogue.h"
 #include "DirectoryDialog.h"
 #include "EngineWindow.h"
 #include "ImageEngine.h"
@@ -36,7 +37,7 @@ namespace {
 
 struct DialogTest : ::testing::Test {
     QTemporaryDir tmp;
-    SelectPictureDirectoryForm* d = SelectPictureDirectoryForm::instance();
+    SelectPictureDirectoryForm* d = transitional::catalogue().search().directoryDialog();
     int messages = 0;
 
     void SetUp() override

@@ -1,3 +1,4 @@
+#include "Catalogue.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
 #include "ListBox.h"
@@ -43,7 +44,7 @@ struct DisplayTest : ::testing::Test {
     static void SetUpTestSuite()
     {
         first = makePicture(dir, QStringLiteral("wide picture.png"), 3000, 1000, Qt::red);
-        Dekora2* w = Dekora2::instance();
+        Dekora2* w = &transitional::catalogue().mainWindow();
         ASSERT_TRUE(w->Form_Load(QLatin1Char('"') + first + QLatin1Char('"')));
         settle();
     }
@@ -53,7 +54,7 @@ struct DisplayTest : ::testing::Test {
 
 TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &transitional::catalogue().mainWindow();
     EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
     ASSERT_EQ(w->LstRight->count(), 1);
     EXPECT_EQ(w->LstRight->text(0), first);
@@ -69,12 +70,12 @@ TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
     EXPECT_EQ(w->Picture1->image1Rect(), expected);
     EXPECT_TRUE(w->Picture1->image1Visible());
     // The view decoded for the pane, not the whole picture, yet reports the stored size.
-    EXPECT_EQ(checkjpg::instance()->Picture1->ImageWidth(), 3000);
+    EXPECT_EQ(transitional::catalogue().engineWindow().Picture1->ImageWidth(), 3000);
 }
 
 TEST_F(DisplayTest, NextAndPreviousWrapAround)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &transitional::catalogue().mainWindow();
     const QString second = makePicture(dir, QStringLiteral("tall.png"), 100, 900, Qt::blue);
     const QString third = makePicture(dir, QStringLiteral("small.png"), 40, 30, Qt::green);
     w->LstRight->list()->append(second);
@@ -82,12 +83,12 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
     w->lblCount->setText(QStringLiteral("3"));
     w->LstRight->setCurrentRow(0);
 
-    NextPicture();
+    transitional::catalogue().display().NextPicture();
     EXPECT_EQ(transitional::state().CurrentIndex, 2);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Tall.Png"));
-    NextPicture();
+    transitional::catalogue().display().NextPicture();
     EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("40 X 30 X 24"));
-    NextPicture();
+    transitional::catalogue().display().NextPicture();
     EXPECT_EQ(transitional::state().CurrentIndex, 1);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
     PreviousPicture();
@@ -98,9 +99,9 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
 
 TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &transitional::catalogue().mainWindow();
     transitional::state().preferences.chkStretch = 1;
-    DrawPicture(first, 0, 1.0f);
+    transitional::catalogue().display().DrawPicture(first, 0, 1.0f);
     EXPECT_EQ(w->Picture1->image1Rect(), QRectF(0, 0, w->Picture1->width(), w->Picture1->height()));
     transitional::state().preferences.chkStretch = 0;
 
@@ -114,7 +115,7 @@ TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
 
 TEST_F(DisplayTest, UndecodableFileShowsEmptyPaneAndZeroSize)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &transitional::catalogue().mainWindow();
     const QString bad = dir.filePath(QStringLiteral("bad.png"));
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -7,6 +7,7 @@
 #include "ListBox.h"
 #include "SearchProgress.h"
 #include "SearchTree.h"
+#include "Catalogue.h"
 #include "Transitional.h"
 #include "StatusBar.h"
 #include "platform/Dialogs.h"
@@ -35,6 +36,8 @@ void enableOnly(std::initializer_list<const char*> types)
 }
 
 struct SearchTest : ::testing::Test {
+    // The search of the catalogue over the main window.
+    static FolderSearch& search() { return transitional::catalogue().search(); }
     QStringList messages;
     QList<QWidget*> messageParents; // the window each box stood over
     void SetUp() override
@@ -62,7 +65,7 @@ struct SearchTest : ::testing::Test {
         return out;
     }
     // Runs the command with the dialog answered: the folder opened, the box set, OK pressed.
-    void search(const QString& folder, bool subfolders, std::function<void(SelectPictureDirectoryForm&)> extra = {})
+    void searchIn(const QString& folder, bool subfolders, std::function<void(SelectPictureDirectoryForm&)> extra = {})
     {
         SelectPictureDirectoryForm::setModalRunner([=](SelectPictureDirectoryForm& d) {
             ASSERT_TRUE(d.Dir1->setPath(folder));
@@ -71,7 +74,7 @@ struct SearchTest : ::testing::Test {
                 extra(d);
             d.cmdOK_Click();
         });
-        RunPictureSearch();
+        search().RunPictureSearch();
     }
 };
 
@@ -90,18 +93,18 @@ struct TreeSearchTest : SearchTest {
 
 TEST_F(SearchTest, PatternFollowsTheEnabledTypes)
 {
-    const QString all = BuildFilePattern();
+    const QString all = search().BuildFilePattern();
     EXPECT_EQ(all.split(QLatin1Char(';')).size(), 30);
     EXPECT_TRUE(all.startsWith(QLatin1String("*.ART;*.BMP;*.CUR;")));
     EXPECT_TRUE(all.endsWith(QLatin1String(";*.WMF;*.WPG;*.jpe")));
     EXPECT_EQ(transitional::state().FilePattern, all);
 
     enableOnly({"GIF", "JPG"});
-    EXPECT_EQ(BuildFilePattern(), QStringLiteral("*.GIF;*.JPG;*.jpe"));
+    EXPECT_EQ(search().BuildFilePattern(), QStringLiteral("*.GIF;*.JPG;*.jpe"));
     enableOnly({"BMP"});
-    EXPECT_EQ(BuildFilePattern(), QStringLiteral("*.BMP"));
+    EXPECT_EQ(search().BuildFilePattern(), QStringLiteral("*.BMP"));
     enableOnly({});
-    EXPECT_EQ(BuildFilePattern(), QString());
+    EXPECT_EQ(search().BuildFilePattern(), QString());
     EXPECT_EQ(transitional::state().FilePattern, QString());
 }
 
@@ -117,7 +120,7 @@ TEST_F(TreeSearchTest, SearchWithSubfoldersFillsTheSelectionListInOrder)
     w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
     w->LstLeft->list()->append(QStringLiteral("stale entry"));
     transitional::state().OpenedFromCommandLine = true;
-    search(t.path(), true);
+    searchIn(t.path(), true);
     QStringList expected = expectedAll() + QStringList{t.path("other/o.pcx")};
     sortSelectionList(expected);
     EXPECT_EQ(selection(), expected);
@@ -126,17 +129,17 @@ TEST_F(TreeSearchTest, SearchWithSubfoldersFillsTheSelectionListInOrder)
     EXPECT_EQ(w->LstRight->count(), 1);
     EXPECT_EQ(w->StatusBar1->panelText(1), QStringLiteral("Current Image:"));
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(frmlocatefiles::instance()->isVisible());
-    EXPECT_EQ(SelectPictureDirectoryForm::instance()->File1->path(), t.path());
+    EXPECT_FALSE(search().progressWindow()->isVisible());
+    EXPECT_EQ(search().directoryDialog()->File1->path(), t.path());
     EXPECT_TRUE(transitional::state().SearchFlag) << "stays set after a search that ran to its end";
-    EXPECT_FALSE(isPictureSearchRunning());
+    EXPECT_FALSE(search().isPictureSearchRunning());
 }
 
 TEST_F(TreeSearchTest, SingleFolderSearchTakesTheFolderAlone)
 {
-    search(t.path("b/c/d"), false);
+    searchIn(t.path("b/c/d"), false);
     EXPECT_EQ(selection(), QStringList({t.path("b/c/d/e.jpeg"), t.path("b/c/d/f.JPE")}));
-    search(t.path("empty"), false);
+    searchIn(t.path("empty"), false);
     EXPECT_EQ(selection(), QStringList());
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -146,20 +149,20 @@ TEST_F(TreeSearchTest, NoTypesMeansAMessageAndNothingFound)
     enableOnly({});
     for (bool subs : {true, false}) {
         messages.clear();
-        search(t.path(), subs);
+        searchIn(t.path(), subs);
         EXPECT_EQ(messages, QStringList{QStringLiteral(
                                 "No file types have been selected. Please select the desired file types and try again.")});
         EXPECT_EQ(selection(), QStringList());
         // Over the progress window, which is kept on top, never behind it.
-        EXPECT_EQ(messageParents.value(messages.size() - 1), frmlocatefiles::instance()) << subs;
+        EXPECT_EQ(messageParents.value(messages.size() - 1), search().progressWindow()) << subs;
     }
 }
 
 TEST_F(TreeSearchTest, HighlightedFolderIsOpenedInsteadOfSearched)
 {
-    search(t.path(), true, [](SelectPictureDirectoryForm& d) { d.Dir1->highlight(0); });
+    searchIn(t.path(), true, [](SelectPictureDirectoryForm& d) { d.Dir1->highlight(0); });
     EXPECT_EQ(selection(), QStringList());
-    EXPECT_EQ(SelectPictureDirectoryForm::instance()->Dir1->path(), t.path("a"));
+    EXPECT_EQ(search().directoryDialog()->Dir1->path(), t.path("a"));
 }
 
 TEST_F(TreeSearchTest, CancelledDialogLeavesTheSelectionListEmpty)
@@ -170,7 +173,7 @@ TEST_F(TreeSearchTest, CancelledDialogLeavesTheSelectionListEmpty)
     w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
     transitional::state().OpenedFromCommandLine = true;
     SelectPictureDirectoryForm::setModalRunner([](SelectPictureDirectoryForm& d) { d.cmdCancel_Click(); });
-    RunPictureSearch();
+    search().RunPictureSearch();
     EXPECT_EQ(transitional::state().ChosenDirectory, QString());
     EXPECT_EQ(selection(), QStringList());
     EXPECT_EQ(w->LstRight->count(), 1);
@@ -191,18 +194,18 @@ TEST_F(TreeSearchTest, ProgressCancelAndSecondStartDuringTheWalk)
         // Runs at the walk's first yield: a second start, then Cancel in the progress window.
         QTimer::singleShot(0, [&] {
             statusTexts << Dekora2::instance()->StatusBar1->panelText(2);
-            RunPictureSearch();
-            EXPECT_TRUE(frmlocatefiles::instance()->isVisible());
-            frmlocatefiles::instance()->CancelButton->click();
+            search().RunPictureSearch();
+            EXPECT_TRUE(search().progressWindow()->isVisible());
+            search().progressWindow()->CancelButton->click();
         });
     });
-    RunPictureSearch();
+    search().RunPictureSearch();
     EXPECT_EQ(dialogs, 1) << "the second start must be ignored";
     EXPECT_FALSE(transitional::state().SearchFlag);
     EXPECT_EQ(statusTexts, QStringList{QStringLiteral(" Directories Searched: 1 ---  Files Found:0")});
     EXPECT_LT(selection().size(), expectedAll().size());
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(frmlocatefiles::instance()->isVisible());
+    EXPECT_FALSE(search().progressWindow()->isVisible());
 }
 
 TEST_F(SearchTest, FullListIsReportedOnceWithExactlyTheLimit)
@@ -221,9 +224,9 @@ TEST_F(SearchTest, FullListIsReportedOnceWithExactlyTheLimit)
     ::close(fd);
     for (bool subs : {false, true}) {
         messages.clear();
-        search(tmp.path(), subs);
+        searchIn(tmp.path(), subs);
         EXPECT_EQ(messages, QStringList{QStringLiteral("You've filled the listbox. Search being abandoned...")}) << subs;
-        EXPECT_EQ(messageParents.value(messages.size() - 1), frmlocatefiles::instance()) << "over the progress window";
+        EXPECT_EQ(messageParents.value(messages.size() - 1), search().progressWindow()) << "over the progress window";
         const QStringList l = selection();
         EXPECT_EQ(l.size(), 32767) << subs;
         QStringList sorted = l;
@@ -240,8 +243,9 @@ TEST_F(TreeSearchTest, ExitDuringTheWalkEndsItWithoutRebuildingTheWindow)
         d.cmdOK_Click();
         QTimer::singleShot(0, [] { Dekora2::unload(); }); // the exit, reached from a yield
     });
-    RunPictureSearch();
+    FolderSearch& running = search(); // the search of the window the exit unloads
+    running.RunPictureSearch();
     EXPECT_FALSE(Dekora2::isLoaded());
-    EXPECT_FALSE(isPictureSearchRunning());
-    EXPECT_FALSE(frmlocatefiles::instance()->isVisible());
+    EXPECT_FALSE(running.isPictureSearchRunning());
+    EXPECT_FALSE(running.progressWindow()->isVisible());
 }

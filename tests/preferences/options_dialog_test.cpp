@@ -181,9 +181,9 @@ TEST_F(OptionsTest, EveryOpenerReachesItsPage)
         d.cmdWebFormats->click();
     };
     shownPage = -1;
-    SelectPictureDirectoryForm::instance()->cmdSelectFileTypes->click();
+    directoryDialog()->cmdSelectFileTypes->click();
     EXPECT_EQ(shownPage, 0);
-    EXPECT_EQ(SelectPictureDirectoryForm::instance()->File1->pattern(), QStringLiteral("*.GIF;*.JPG;*.PNG;*.jpe"));
+    EXPECT_EQ(directoryDialog()->File1->pattern(), QStringLiteral("*.GIF;*.JPG;*.PNG;*.jpe"));
     values.reset();
 }
 

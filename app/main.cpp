@@ -1,16 +1,6 @@
-// Vistrel-View: start-up.
-#include "CatalogueFiles.h"
-#include "Dekora2.h"
+// Vistrel-View: the toolkit, the codecs, then the program's owner.
+#include "Application.h"
 #include "Decode.h"
-#include "Startup.h"
-#include "Transitional.h"
-#include "desktop/Desktop.h"
-#include "desktop/DesktopWallpaper.h"
-#include "preferences/Options.h"
-#include "preferences/Info.h"
-#include "statistics/Statistics.h"
-#include "viewers/BrowsingViewers.h"
-#include "viewers/Viewers.h"
 
 #include <QApplication>
 
@@ -21,23 +11,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel-View"));
     QGuiApplication::setQuitOnLastWindowClosed(false); // only the exit procedure ends the program
     vv::initialiseCodecs(argv[0]);
-    vv::installTerminationHandlers();
-
-    // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
-    vv::installDesktop(vv::Dekora2::instance());
-    vv::installOptions(vv::Dekora2::instance());
-    vv::installInfo(vv::Dekora2::instance());
-    vv::installStatistics(vv::Dekora2::instance());
-    // The options dialog's summary button.
-    vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
-    vv::installBrowsingViewers(vv::Dekora2::instance());
-    vv::installViewers(vv::Dekora2::instance());
-    vv::installWallpaperCommands();
-
     const QStringList args = QCoreApplication::arguments();
-    if (!vv::Dekora2::instance()->Form_Load(args.size() > 1 ? args.at(1) : QString()))
-        return 0; // another instance runs
-    if (vv::exitRequested())
-        return 0; // closed while starting up
-    return app.exec();
+    vv::Application owner;
+    return owner.run(args.size() > 1 ? args.at(1) : QString());
 }

@@ -31,17 +31,26 @@ Prefetcher& prefetcher()
     static Prefetcher instance(0, &programDecodeBudget());
     // The workers are done when the event loop ends, before the objects they use go with the
     // process (quitting right after a step crashed now and then); and at the latest when the
-    // application object goes, for a process that never ran the loop to its end: otherwise a
-    // worker still decoding reads the codec table after the exit handlers have destroyed it.
+    // program's owner stops them (stopViewDecodeAhead), for a process that never ran the loop to
+    // its end: otherwise a worker still decoding reads the codec table after the exit handlers
+    // have destroyed it.
     static const bool stopsAtQuit = [] {
         if (QCoreApplication* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, [] { instance.stop(); });
-        qAddPostRoutine([] { instance.stop(); });
         return true;
     }();
     (void) stopsAtQuit;
     return instance;
 }
+
+} // namespace
+
+void stopViewDecodeAhead()
+{
+    prefetcher().stop();
+}
+
+namespace {
 
 ViewRequest viewRequest(const QString& path, float zoom)
 {

@@ -26,6 +26,9 @@ void clearViewCache();
 // forgotten, and the view's engine learns of it (written: the state whose whole picture went into
 // the file, when that is what was written; see ImageEngine::fileWritten).
 void viewFileWritten(const QString& path, const EngineState* written);
+// Stops the view's decode-ahead: the work not started is dropped, the running jobs are waited
+// for. The program's owner calls it before any window or engine goes.
+void stopViewDecodeAhead();
 // Factor of zoom item 1..11: index x 0.25 up to 8, then index - 6.
 float zoomFactorOf(int index);
 

@@ -1,20 +1,13 @@
 #pragma once
-// The program wired as app/main.cpp wires it, one per test, with small pictures made in a
+// The program as app/main.cpp builds it (its owner), one per test, with small pictures made in a
 // temporary folder.
+#include "Application.h"
 #include "CatalogueFiles.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
-#include "Desktop.h"
-#include "DesktopWallpaper.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Startup.h"
-#include "Transitional.h"
-#include "preferences/Info.h"
-#include "preferences/Options.h"
-#include "statistics/Statistics.h"
-#include "viewers/BrowsingViewers.h"
-#include "viewers/Viewers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +15,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // Readable failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -33,21 +28,15 @@ namespace vvtest {
 
 struct ProgramTest : ::testing::Test {
     QTemporaryDir dir;
+    // What app/main.cpp builds before the start-up; it goes at the end of the test as after main().
+    std::unique_ptr<vv::Application> app = std::make_unique<vv::Application>();
 
-    // What app/main.cpp does before the start-up.
-    void SetUp() override
-    {
-        vv::installDesktop(vv::Dekora2::instance());
-        vv::installOptions(vv::Dekora2::instance());
-        vv::installInfo(vv::Dekora2::instance());
-        vv::installStatistics(vv::Dekora2::instance());
-        vv::transitional::commands().add(vv::command::ShowStatisticsWindow, [] { vv::ShowStatisticsWindow(); });
-        vv::installBrowsingViewers(vv::Dekora2::instance());
-        vv::installViewers(vv::Dekora2::instance());
-        vv::installWallpaperCommands();
-    }
+    // The owner goes before what a test added to it (handlers, logs) goes with the test.
+    void TearDown() override { app.reset(); }
 
-    vv::Dekora2* main() const { return vv::Dekora2::instance(); }
+    vv::Dekora2* main() const { return &app->mainWindow(); }
+    vv::AppState& state() const { return app->state(); }
+    vv::CommandTable& commands() const { return app->commands(); }
 
     QString picture(const QString& name, int width = 64, int height = 48, const char* format = "PNG")
     {

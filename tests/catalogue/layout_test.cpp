@@ -1,7 +1,10 @@
 // The main window's layout on the screens of today: built once per screen size (the offscreen
 // platform takes its screen at start), so each executable sees one screen, maximised as the
 // program starts.
+#include "AppState.h"
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "ListFile.h"
@@ -32,12 +35,16 @@ const bool kScreenAsked = qputenv("VV_TEST_SCREEN", VV_TEST_SCREEN_SIZE);
 
 struct LayoutTest : ::testing::Test {
     QTemporaryDir dir;
+    // The catalogue over a state and a command table of the test's own, with the desktop layer.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
     Dekora2* w = nullptr;
 
     void SetUp() override
     {
         ASSERT_TRUE(kScreenAsked);
-        w = Dekora2::instance();
+        w = &catalogue.mainWindow();
         installDesktop(w);
     }
 

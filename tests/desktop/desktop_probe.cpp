@@ -1,10 +1,7 @@
-// The program's start-up with the desktop layer wired in as app/main.cpp and the start-up and
-// exit procedures call it, for the checks that run under a real X server.
+// The program as app/main.cpp builds it (its owner, with every subsystem), for the checks that
+// run under a real X server.
+#include "Application.h"
 #include "Decode.h"
-#include "Dekora2.h"
-#include "Desktop.h"
-#include "Transitional.h"
-#include "Startup.h"
 
 #include <QApplication>
 
@@ -16,20 +13,7 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vistrel-View"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     vv::initialiseCodecs(argv[0]);
-    vv::installTerminationHandlers();
-
-    vv::Dekora2* main = vv::Dekora2::instance();
-    vv::installDesktop(main);
-    vv::transitional::commands().run(vv::command::ShowTrayWindow);    // start-up: the tray window adds the icon
     const QStringList args = QCoreApplication::arguments();
-    if (!main->Form_Load(args.size() > 1 ? args.at(1) : QString()))
-        return 0;
-    vv::transitional::commands().run(vv::command::HideTrayWindow);    // after the splash: the icon stays
-    if (vv::exitRequested()) {
-        vv::transitional::commands().run(vv::command::RemoveTrayIcon);
-        return 0;
-    }
-    const int rc = app.exec();
-    vv::transitional::commands().run(vv::command::RemoveTrayIcon);    // every way out removes the icon
-    return rc;
+    vv::Application owner;
+    return owner.run(args.size() > 1 ? args.at(1) : QString());
 }

@@ -115,8 +115,8 @@ void Dekora2::unload()
 void installTerminationHandlers()
 {
     static TerminationSignals* const routed = new TerminationSignals([] {
-        if (Dekora2::isLoaded())
-            Dekora2::instance()->close();
+        if (g_live && g_live->isMainWindowLoaded())
+            g_live->mainWindow().close();
         else
             QCoreApplication::exit(0);
     });

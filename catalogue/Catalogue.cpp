@@ -11,6 +11,7 @@
 #include "PictureDisplay.h"
 #include "PictureLists.h"
 #include "StatusBar.h"
+#include "Transitional.h"
 
 #include <QPushButton>
 
@@ -18,24 +19,58 @@ namespace vv {
 
 Catalogue::Catalogue(AppState& state, CommandTable& commands) : state_(state), commands_(commands)
 {
+    // transitional: the parts not yet handed the catalogue reach it through the forwarders.
+    transitional::catalogueBuilt(this);
+    makeWindows();
     buildModules();
     wireControls();
 }
 
-// The search's windows and the display's workers go before the windows they use.
-Catalogue::~Catalogue() = default;
-
-// transitional: the windows are still reached through their instances; the catalogue makes and
-// owns them once every caller is handed them.
-Dekora2& Catalogue::mainWindow()
+Catalogue::~Catalogue()
 {
-    return *Dekora2::instance();
+    // Gone for the forwarders first: what asks while the windows go finds them unloaded.
+    transitional::catalogueGone(this);
+    mainLoaded_ = engineLoaded_ = false;
+    // The modules (the search's windows, the display's decode-ahead) go before the windows they use.
+    destroyModules();
+    destroyWindows();
 }
 
-checkjpg& Catalogue::engineWindow()
+// ---------------------------------------------------------------- the windows' lives
+
+void Catalogue::makeWindows()
 {
-    return *checkjpg::instance();
+    // The engine window first: the main view draws through its engines.
+    engineWindow_ = std::make_unique<checkjpg>();
+    engineLoaded_ = true;
+    main_ = std::make_unique<Dekora2>(state_, commands_, *this);
+    mainLoaded_ = true;
+    engineWindow_->setWindowIcon(main_->windowIcon()); // the engine window takes the main window's icon
 }
+
+void Catalogue::destroyWindows()
+{
+    main_.reset();
+    engineWindow_.reset();
+}
+
+void Catalogue::unloadMainWindow()
+{
+    if (!mainLoaded_)
+        return;
+    mainLoaded_ = false;
+    main_->unloading();
+}
+
+void Catalogue::unloadEngineWindow()
+{
+    if (!engineLoaded_)
+        return;
+    engineLoaded_ = false;
+    engineWindow_->hide();
+}
+
+// ---------------------------------------------------------------- the modules
 
 void Catalogue::buildModules()
 {
@@ -49,6 +84,19 @@ void Catalogue::buildModules()
     files_ = std::make_unique<CatalogueFiles>(state_, main, *lists_, *controlStates_, *backgrounds_, commands_);
     search_ = std::make_unique<FolderSearch>(state_, commands_, main, engines, *statusBar_, *controlStates_);
     clipboard_ = std::make_unique<Clipboard>(state_, main, *display_, commands_);
+}
+
+void Catalogue::destroyModules()
+{
+    wiring_.reset();
+    clipboard_.reset();
+    search_.reset();
+    files_.reset();
+    lists_.reset();
+    display_.reset();
+    backgrounds_.reset();
+    statusBar_.reset();
+    controlStates_.reset();
 }
 
 // The main window's buttons and list clicks that run the lists' procedures.

@@ -3,6 +3,8 @@
 // pictures, the two lists, the list files, the folder search, the clipboard, the control states,
 // the status bar). The program's owner builds it after the state and the command table, and hands
 // its parts to the other subsystems.
+#include "platform/SingleInstance.h"
+
 #include <memory>
 
 class QObject;
@@ -31,8 +33,8 @@ public:
 
     AppState& state() { return state_; }
     CommandTable& commands() { return commands_; }
-    Dekora2& mainWindow();
-    checkjpg& engineWindow();
+    Dekora2& mainWindow() { return *main_; }
+    checkjpg& engineWindow() { return *engineWindow_; }
     PictureDisplay& display() { return *display_; }
     PictureLists& lists() { return *lists_; }
     CatalogueFiles& files() { return *files_; }
@@ -42,13 +44,41 @@ public:
     StatusBar& statusBar() { return *statusBar_; }
     Backgrounds& backgrounds() { return *backgrounds_; }
 
+    // ---- the windows' lives
+    // The exit's unload of a window hides it and marks it unloaded; the window itself stays until
+    // the catalogue goes, so whoever was handed it keeps a valid reference.
+    bool isMainWindowLoaded() const { return mainLoaded_; }
+    void unloadMainWindow();
+    bool isEngineWindowLoaded() const { return engineLoaded_; }
+    void unloadEngineWindow();
+
+    // ---- the ways out
+    // The single exit path: writes the settings and the list, unloads the windows in their order
+    // and ends the event loop. Runs once to its end.
+    void ExitProgram();
+    // Ends at once: removes the tray icon, writes nothing.
+    void EndProcessNow();
+    // The single-instance check: false when another instance runs. The lock is held while the
+    // catalogue lives.
+    bool CheckPrevInstance();
+
 private:
+    void makeWindows();
     void buildModules();
     void wireControls();
+    void destroyModules();
+    void destroyWindows();
 
     AppState& state_;
     CommandTable& commands_;
-    // In the order they are built: each is handed the ones above it.
+    platform::SingleInstance instanceLock_;
+    // Built in this order, destroyed in the reverse: the main window before the engine window.
+    std::unique_ptr<checkjpg> engineWindow_;
+    std::unique_ptr<Dekora2> main_;
+    bool engineLoaded_ = false;
+    bool mainLoaded_ = false;
+    bool exiting_ = false;
+    // The modules, in the order they are built: each is handed the ones above it.
     std::unique_ptr<ControlStates> controlStates_;
     std::unique_ptr<StatusBar> statusBar_;
     std::unique_ptr<Backgrounds> backgrounds_;

@@ -3,6 +3,7 @@
 #include "DesignFont.h"
 
 #include "Backgrounds.h"
+#include "Catalogue.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureLists.h"
@@ -11,6 +12,8 @@
 #include "PixelOps.h"
 #include "Transitional.h"
 #include "TransitionalProcedures.h"
+#include "AppState.h"
+#include "CommandTable.h"
 #include "StatusBar.h"
 #include "badges.h"
 
@@ -30,7 +33,6 @@
 namespace vv {
 
 namespace {
-Dekora2* g_main = nullptr;
 constexpr double kTwipsPerPixel = 15.0;
 // The resize rule's distances (twips) that the pane's room above the title band depends on too:
 // the title band's top above the window's bottom edge, what the two lists leave of the pane's
@@ -126,33 +128,14 @@ void PicturePane::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- main window
 
-Dekora2* Dekora2::instance()
+void Dekora2::unloading()
 {
-    if (!g_main) {
-        g_main = new Dekora2();
-        // transitional: the catalogue's modules, their commands and the window's wiring to them
-        // are made with the window until the owner builds them.
-        transitional::buildCatalogue();
-    }
-    return g_main;
+    exiting_ = true;
+    hide();
 }
 
-bool Dekora2::isLoaded()
-{
-    return g_main != nullptr;
-}
-
-void Dekora2::unload()
-{
-    if (!g_main)
-        return;
-    g_main->exiting_ = true;
-    g_main->hide();
-    g_main->deleteLater();
-    g_main = nullptr;
-}
-
-Dekora2::Dekora2()
+Dekora2::Dekora2(AppState& state, CommandTable& commands, Catalogue& owner)
+    : state_(state), commands_(commands), owner_(owner)
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View"));
     setWindowIcon(appIcon());
@@ -161,6 +144,15 @@ Dekora2::Dekora2()
     // Design client area 9390 x 5640 twips; the minimum outer size is 9500 x 6400 twips.
     client->setMinimumSize(px(9500) - kFrameWidthPx, px(6400) - kFrameHeightPx);
     resize(px(9390), px(5640) + menuBar()->sizeHint().height());
+}
+
+Dekora2::~Dekora2()
+{
+    // The state outlives the window: nothing it announces reaches the window while it goes.
+    exiting_ = true;
+    state_.disconnect(this);
+    state_.displayList.disconnect(this);
+    state_.selectionList.disconnect(this);
 }
 
 void Dekora2::buildControls()
@@ -225,7 +217,7 @@ void Dekora2::buildControls()
     StatusBar1->setGeometry(0, px(5340), px(9390), px(300));
 
     // The window shows the state's two lists; a window made anew starts with both empty.
-    AppState& state = transitional::state();
+    AppState& state = state_;
     state.displayList.clear();
     state.selectionList.clear();
     state.clearCurrentPicture();
@@ -279,10 +271,10 @@ void Dekora2::buildControls()
 
 void Dekora2::buildMenus()
 {
-    CommandTable& commands = transitional::commands();
+    CommandTable& commands = commands_;
     menus.build(menuBar(), commands);
     // The zoom marks show the state's zoom step.
-    connect(&transitional::state(), &AppState::zoomStepChanged, this, &Dekora2::showZoomStep);
+    connect(&state_, &AppState::zoomStepChanged, this, &Dekora2::showZoomStep);
     auto on = [&commands](const char* name, std::function<void()> handler) { commands.add(QString::fromLatin1(name), std::move(handler)); };
     on("mnuFileExit", [this] { mnuFileExit_Click(); });
     on("mnuEditToolBar", [this] { mnuEditToolBar_Click(); });
@@ -290,7 +282,7 @@ void Dekora2::buildMenus()
     for (int i = 1; i <= 11; ++i)
         commands.add(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), [this, i] { mnuEditZoomLevel_Click(i); });
 
-    commands.add(QStringLiteral("Exit"), [] { ExitProgram(); });
+    commands.add(QStringLiteral("Exit"), [this] { owner_.ExitProgram(); });
     commands.add(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
     commands.add(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
 }
@@ -315,12 +307,12 @@ void Dekora2::Toolbar1_ButtonClick(const QString& key)
 {
     // The button's key names its command. Keys compare exactly; a key without a command does
     // nothing.
-    transitional::commands().run(key);
+    commands_.run(key);
 }
 
 void Dekora2::zoomStep(int delta)
 {
-    const int next = transitional::state().zoomStep() + delta;
+    const int next = state_.zoomStep() + delta;
     if (next < 1 || next > 11)
         return; // already at 25 % or 500 %
     mnuEditZoomLevel_Click(next);
@@ -349,13 +341,13 @@ void Dekora2::mnuEditStatusBar_Click()
 
 void Dekora2::stopSlideShow()
 {
-    transitional::state().StopSlideShowRequest = true;
-    transitional::commands().run(command::StopSlideShow);
+    state_.StopSlideShowRequest = true;
+    commands_.run(command::StopSlideShow);
 }
 
 bool Dekora2::hideWhenMinimised() const
 {
-    return transitional::state().trayIconShown && QSystemTrayIcon::isSystemTrayAvailable();
+    return state_.trayIconShown && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void Dekora2::showInState(Qt::WindowState state)
@@ -457,11 +449,11 @@ void Dekora2::Form_Resize()
     Toolbar1->setGeometry(0, 0, client->width(), Toolbar1->height());
     StatusBar1->setGeometry(0, client->height() - StatusBar1->height(), client->width(), StatusBar1->height());
 
-    transitional::state().CurrentFile = LstRight->selectedText();
-    if (transitional::state().CurrentFile.isEmpty()) {
+    state_.CurrentFile = LstRight->selectedText();
+    if (state_.CurrentFile.isEmpty()) {
         Picture1->setImage1Rect(QRectF(0, 0, Picture1->width(), Picture1->height()));
     } else {
-        DrawPicture(transitional::state().CurrentFile, 0, GetZoomFactor());
+        DrawPicture(state_.CurrentFile, 0, GetZoomFactor());
     }
     unsetCursor();
     inResize_ = false;
@@ -514,7 +506,7 @@ void Dekora2::LstRight_Click()
 
 void Dekora2::mnuFileExit_Click()
 {
-    ExitProgram();
+    owner_.ExitProgram();
 }
 
 void Dekora2::mnuEditZoomLevel_Click(int index)
@@ -525,11 +517,11 @@ void Dekora2::mnuEditZoomLevel_Click(int index)
     // The view fits every zoomed picture back into the pane, so the engine's limits on a zoomed
     // picture do not bind it: every step is taken, whatever the engine says of its own zoom.
     viewEngine()->setZoom(factor);
-    transitional::state().setZoomStep(index);
+    state_.setZoomStep(index);
     // The item's own click may have taken its mark away: the marks show the step again.
     showZoomStep(index);
-    transitional::state().CurrentFile = LstRight->selectedText();
-    DrawPicture(transitional::state().CurrentFile, 1, factor);
+    state_.CurrentFile = LstRight->selectedText();
+    DrawPicture(state_.CurrentFile, 1, factor);
 }
 
 void Dekora2::refreshFromEngine()
@@ -540,7 +532,7 @@ void Dekora2::refreshFromEngine()
     Picture1->setImage1Picture(picture);
     // A quarter turn of a picture that is not square is fitted to the pane afresh.
     if (!picture.isNull() && !before.isEmpty() && (before.width() > before.height()) != (picture.width() > picture.height()))
-        DrawPicture(transitional::state().CurrentFile, 1, GetZoomFactor());
+        DrawPicture(state_.CurrentFile, 1, GetZoomFactor());
 }
 
 void Dekora2::closeEvent(QCloseEvent* e)
@@ -555,11 +547,11 @@ void Dekora2::closeEvent(QCloseEvent* e)
 void Dekora2::Form_QueryUnload(QCloseEvent* e)
 {
     e->ignore();
-    if (transitional::state().OpenedFromCommandLine) {
-        EndProcessNow();
+    if (state_.OpenedFromCommandLine) {
+        owner_.EndProcessNow();
         return;
     }
-    ExitProgram();
+    owner_.ExitProgram();
 }
 
 } // namespace vv

@@ -13,6 +13,9 @@ class QPushButton;
 
 namespace vv {
 
+class AppState;
+class Catalogue;
+class CommandTable;
 class StatusBar1;
 class Toolbar1;
 class ListBox;
@@ -57,9 +60,18 @@ private:
 class Dekora2 : public QMainWindow {
     Q_OBJECT
 public:
+    // Made by the catalogue, which owns it; it shows the state and registers its commands.
+    Dekora2(AppState& state, CommandTable& commands, Catalogue& owner);
+    ~Dekora2() override;
+
+    // transitional: the catalogue's main window, and its unload, for the parts not yet handed it
+    // (defined in Transitional.cpp; they go with it).
     static Dekora2* instance();
     static bool isLoaded();
     static void unload();
+
+    // The exit's unload: the window hides, and closes from now on without a close request.
+    void unloading();
 
     // Start-up: returns false when another instance runs (nothing was shown).
     bool Form_Load(const QString& commandLine);
@@ -133,23 +145,26 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
 
 private:
-    Dekora2();
     void buildControls();
     void buildMenus();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Form_QueryUnload(QCloseEvent* event);
     void LstRight_Click();
 
+    AppState& state_;
+    CommandTable& commands_;
+    Catalogue& owner_;
     QString commandLine_;
     bool exiting_ = false;
     bool inResize_ = false;
     bool leftPreviewed_ = false; // the current click on the selection list has previewed already
-    friend void ExitProgram();
 };
 
-// The single exit path: writes what must be written, unloads the windows and ends the process.
+// transitional: the catalogue's exit for the parts not yet handed it (defined in
+// Transitional.cpp). The single exit path: writes what must be written, unloads the windows and
+// ends the process.
 void ExitProgram();
-// Ends the process at once: removes the tray icon, writes nothing.
+// transitional: ends the process at once: removes the tray icon, writes nothing.
 void EndProcessNow();
 
 } // namespace vv

@@ -1,38 +1,16 @@
 #include "EngineWindow.h"
 
+#include "Catalogue.h"
 #include "Dekora2.h"
+#include "Transitional.h"
 
 #include <QVBoxLayout>
 
 namespace vv {
 
-namespace {
-checkjpg* g_instance = nullptr;
-}
-
-checkjpg* checkjpg::instance()
-{
-    if (!g_instance)
-        g_instance = new checkjpg();
-    return g_instance;
-}
-
-bool checkjpg::isLoaded()
-{
-    return g_instance != nullptr;
-}
-
-void checkjpg::unload()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
-
 checkjpg::checkjpg()
 {
     setWindowTitle(QStringLiteral("checkjpg"));
-    if (Dekora2::isLoaded())
-        setWindowIcon(Dekora2::instance()->windowIcon());
     auto* layout = new QVBoxLayout(this);
     Picture1 = new ImageEngine(this);
     Probe = new ImageEngine(this);
@@ -58,13 +36,14 @@ void checkjpg::Picture1_Change()
 
 PictureInfo GetImageInfo(ImageEngine* from)
 {
-    ImageEngine* engine = from ? from : checkjpg::instance()->Picture1;
+    // transitional: the view's engine through the catalogue's forwarder, until every caller hands it.
+    ImageEngine* engine = from ? from : transitional::liveCatalogue()->engineWindow().Picture1;
     return {engine->ImageWidth(), engine->ImageHeight(), float(engine->BitsPerPixel())};
 }
 
 void RefreshPictureFromEngine()
 {
-    Dekora2::instance()->refreshFromEngine();
+    transitional::liveCatalogue()->mainWindow().refreshFromEngine(); // transitional, as above
 }
 
 } // namespace vv

@@ -13,9 +13,13 @@ namespace vv {
 class checkjpg : public QWidget {
     Q_OBJECT
 public:
+    // Made by the catalogue, which owns it.
+    checkjpg();
+
+    // transitional: the catalogue's engine window for the parts not yet handed it (defined in
+    // Transitional.cpp; they go with it).
     static checkjpg* instance();
     static bool isLoaded();
-    static void unload();
 
     ImageEngine* Picture1 = nullptr;
     ImageEngine* Probe = nullptr;
@@ -24,7 +28,6 @@ public:
     QImage imgEmpty; // the picture of an empty thumbnail cell
 
 private:
-    checkjpg();
     void Picture1_Change();
 };
 

@@ -20,30 +20,6 @@
 
 namespace vv {
 
-namespace {
-
-// The pictures prepared ahead for the view.
-// transitional: one per process until the owner builds it with the workers' budget and hands it
-// to the display.
-Prefetcher& viewPrefetcher()
-{
-    // The view has no owner to hand it a budget yet: its decodes share the program's.
-    static Prefetcher instance(0, &programDecodeBudget());
-    // The workers are done when the event loop ends, before the objects they use go with the
-    // process (quitting right after a step crashed now and then); and at the latest when the
-    // application object goes, for a process that never ran the loop to its end: otherwise a
-    // worker still decoding reads the codec table after the exit handlers have destroyed it.
-    static const bool stopsAtQuit = [] {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { instance.stop(); });
-        qAddPostRoutine([] { instance.stop(); });
-        return true;
-    }();
-    (void) stopsAtQuit;
-    return instance;
-}
-
-} // namespace
 
 PictureDisplay::PictureDisplay(AppState& state, Dekora2& main, checkjpg& engineWindow, StatusBar& statusBar,
                                ControlStates& controlStates, CommandTable& commands)
@@ -52,12 +28,29 @@ PictureDisplay::PictureDisplay(AppState& state, Dekora2& main, checkjpg& engineW
     , engineWindow_(engineWindow)
     , statusBar_(statusBar)
     , controlStates_(controlStates)
-    , prefetcher_(viewPrefetcher())
+    // The view's decodes share the program's budget.
+    , prefetcher_(std::make_unique<Prefetcher>(0, &programDecodeBudget()))
 {
+    // The workers are done when the event loop ends, before the objects they use go (quitting
+    // right after a step crashed now and then); a process that never ran the loop to its end has
+    // them stopped by the owner (stopDecodeAhead) before any window or engine goes.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        stopAtQuit_ = QObject::connect(app, &QCoreApplication::aboutToQuit, [p = prefetcher_.get()] { p->stop(); });
     commands.add(QStringLiteral("mnuPicturePrevious"), [this] { PreviousPicture(); });
     commands.add(QStringLiteral("mnuPictureNext"), [this] { NextPicture(); });
     commands.add(QStringLiteral("Next"), [this] { NextPicture(); });
     commands.add(QStringLiteral("Previous"), [this] { PreviousPicture(); });
+}
+
+PictureDisplay::~PictureDisplay()
+{
+    QObject::disconnect(stopAtQuit_);
+    prefetcher_->stop();
+}
+
+void PictureDisplay::stopDecodeAhead()
+{
+    prefetcher_->stop();
 }
 
 ImageEngine* PictureDisplay::viewEngine()
@@ -85,9 +78,9 @@ void PictureDisplay::prefetchNeighbours(float zoom)
         if (FileExists(path))
             wanted << viewRequest(path, zoom);
     }
-    prefetcher_.keepOnly(wanted);
+    prefetcher_->keepOnly(wanted);
     for (const ViewRequest& r : wanted.mid(1))
-        prefetcher_.prefetch(r);
+        prefetcher_->prefetch(r);
 }
 
 void PictureDisplay::LoadPictureIntoView(const QString& fileName, float zoom, bool keepEdits)
@@ -97,7 +90,7 @@ void PictureDisplay::LoadPictureIntoView(const QString& fileName, float zoom, bo
     // A reload of the held file (the colour dialogs) is decoded for the pane as well.
     engine->setDecodeHint(w->Picture1->size());
     // Decoded for the pane (never shown larger), and already scaled to its shown size.
-    const PreparedPicture prepared = prefetcher_.get(viewRequest(fileName, zoom));
+    const PreparedPicture prepared = prefetcher_->get(viewRequest(fileName, zoom));
     if (keepEdits && engine->FileName() == fileName && engine->hasEdits()) {
         engine->adoptKeepingEdits(prepared.decoded);
         w->Picture1->setImage1Picture(engine->heldPicture());
@@ -154,12 +147,12 @@ void PictureDisplay::drawPicture(const QString& fileName, int loaded, float zoom
 
 void PictureDisplay::clearViewCache()
 {
-    prefetcher_.clear();
+    prefetcher_->clear();
 }
 
 void PictureDisplay::viewFileWritten(const QString& path, const EngineState* written)
 {
-    prefetcher_.forget(path);
+    prefetcher_->forget(path);
     viewEngine()->fileWritten(path, written); // forgets the engine's kept decode as well
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Showing display-list pictures in the main view: load, measure, zoom, fit, place, step.
+#include <QMetaObject>
 #include <QString>
+
+#include <memory>
 
 #include "TransitionalProcedures.h"
 
@@ -23,6 +26,13 @@ class PictureDisplay {
 public:
     PictureDisplay(AppState& state, Dekora2& main, checkjpg& engineWindow, StatusBar& statusBar,
                    ControlStates& controlStates, CommandTable& commands);
+    ~PictureDisplay();
+    PictureDisplay(const PictureDisplay&) = delete;
+    PictureDisplay& operator=(const PictureDisplay&) = delete;
+
+    // Stops the decode-ahead: the work not started is dropped, the running jobs are waited for.
+    // The program's owner calls it before any window or engine goes.
+    void stopDecodeAhead();
 
     // The engine instance whose picture the main view shows (and edits, saves, sets as wallpaper).
     ImageEngine* viewEngine();
@@ -61,7 +71,8 @@ private:
     checkjpg& engineWindow_;
     StatusBar& statusBar_;
     ControlStates& controlStates_;
-    Prefetcher& prefetcher_;
+    std::unique_ptr<Prefetcher> prefetcher_;
+    QMetaObject::Connection stopAtQuit_;
 };
 
 } // namespace vv

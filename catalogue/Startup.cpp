@@ -1,18 +1,19 @@
 #include "Startup.h"
 
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
+#include "AppState.h"
+#include "CommandTable.h"
 #include "ControlStates.h"
 #include "DirectoryDialog.h"
+#include "FolderSearch.h"
 #include "SearchProgress.h"
 #include "Dekora2.h"
 #include "ListBox.h"
-#include "EngineWindow.h"
 #include "Paths.h"
 #include "PictureDisplay.h"
-#include "Transitional.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
-#include "platform/SingleInstance.h"
 #include "preferences/HelpFile.h"
 #include "platform/Yield.h"
 
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,16 +36,52 @@
 namespace vv {
 
 namespace {
-platform::SingleInstance g_instanceLock;
-bool g_exitRequested = false;
-int g_signalPipe[2] = {-1, -1};
+// Where the signal handler writes: one byte per signal, read back on the event loop.
+int g_signalWriteEnd = -1;
 
-void onSignal(int)
+void writeSignalByte(int)
 {
     const char c = 1;
-    [[maybe_unused]] auto n = ::write(g_signalPipe[0], &c, 1);
+    [[maybe_unused]] auto n = ::write(g_signalWriteEnd, &c, 1);
 }
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 } // namespace
+
+TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal))
+{
+    if (g_signalWriteEnd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe_) != 0)
+        return;
+    g_signalWriteEnd = pipe_[0];
+    notifier_ = std::make_unique<QSocketNotifier>(pipe_[1], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        char c;
+        [[maybe_unused]] auto n = ::read(pipe_[1], &c, 1);
+        onSignal_();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = writeSignalByte;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : kTerminationSignals)
+        sigaction(sig, &sa, nullptr);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (pipe_[0] < 0)
+        return;
+    // From here on a signal ends the process the ordinary way.
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kTerminationSignals)
+        sigaction(sig, &sa, nullptr);
+    notifier_.reset();
+    g_signalWriteEnd = -1;
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+}
 
 QString GetAppPath()
 {
@@ -67,45 +105,22 @@ QString commandLinePicture(const QString& argument)
     return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
-void installTerminationHandlers()
-{
-    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char c;
-        [[maybe_unused]] auto n = ::read(g_signalPipe[1], &c, 1);
-        // A session end or a kill reaches the close request like any other way of closing.
-        if (Dekora2::isLoaded())
-            Dekora2::instance()->close();
-        else
-            QCoreApplication::exit(0);
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-}
-
 bool Dekora2::Form_Load(const QString& commandLine)
 {
     const qint64 started = platform::monotonicMs(); // a pass through midnight does not lengthen the wait
     commandLine_ = commandLine;
-    transitional::state().AppPath = GetAppPath();
-    if (!g_instanceLock.acquire())
+    state_.AppPath = GetAppPath();
+    if (!owner_.CheckPrevInstance())
         return false; // another instance runs: nothing is shown, nothing written
-    transitional::commands().run(command::ShowStartupSplash);
+    commands_.run(command::ShowStartupSplash);
 
     txtPrgTitle->setText(QStringLiteral("~~~ Morvane-SoftWare Vistrel-View ~~~") + QChar(13) + QLatin1Char('\n')
                          + QStringLiteral("Your pictures on your desktop"));
     hide();
-    checkjpg::instance(); // the hidden engine window
-    directoryDialog();
-    LoadSettings();
-    transitional::commands().run(command::ShowTrayWindow); // its first showing adds the tray icon
+    // The hidden windows: the engine window is the catalogue's, made with it.
+    owner_.search().directoryDialog();
+    owner_.files().LoadSettings();
+    commands_.run(command::ShowTrayWindow); // its first showing adds the tray icon
 
     // The window starts maximised over its design size, which Restore comes back to. That normal
     // window is placed by its frame, inside the screen's available area: a client rectangle set
@@ -122,61 +137,61 @@ bool Dekora2::Form_Load(const QString& commandLine)
     platform::yieldToEvents();
 
     // The splash's minimum time, without a busy loop: events keep running meanwhile.
-    transitional::commands().run(command::FocusStartupSplash);
+    commands_.run(command::FocusStartupSplash);
     platform::waitWithEventsUntil(started + splashMinimumMs());
-    transitional::commands().run(command::EndStartupSplash);
-    transitional::commands().run(command::HideTrayWindow); // the icon stays
-    if (!g_exitRequested)
-        transitional::commands().run(command::ShowStartupTips);
+    commands_.run(command::EndStartupSplash);
+    commands_.run(command::HideTrayWindow); // the icon stays
+    if (!state_.exitRequested)
+        commands_.run(command::ShowStartupTips);
     platform::yieldToEvents();
     return true;
 }
 
 void Dekora2::Form_Activate()
 {
-    transitional::state().ViewMode = 1;
+    state_.ViewMode = 1;
     if (!AlreadyActivated) {
         AlreadyActivated = true;
         Form_Resize();
         const QString path = commandLinePicture(commandLine_);
         if (!commandLine_.isEmpty()) {
-            transitional::state().OpenedFromCommandLine = true;
+            state_.OpenedFromCommandLine = true;
             if (!path.isEmpty()) {
-                transitional::state().displayList.append(path); // the count follows
-                transitional::state().CurrentFile = LstRight->selectedText();
-                transitional::state().setCurrentPicture(1);
-                NextPicture();
+                state_.displayList.append(path); // the count follows
+                state_.CurrentFile = LstRight->selectedText();
+                state_.setCurrentPicture(1);
+                owner_.display().NextPicture();
             }
         }
     }
-    UpdateControlStates();
+    owner_.controlStates().UpdateControlStates();
 }
 
-bool exitRequested()
+bool Catalogue::CheckPrevInstance()
 {
-    return g_exitRequested;
+    return instanceLock_.acquire();
 }
 
-void EndProcessNow()
+void Catalogue::EndProcessNow()
 {
-    g_exitRequested = true;
-    transitional::commands().run(command::RemoveTrayIcon);
-    // The process ends through the event loop, so that the single-instance lock is released.
+    state_.exitRequested = true;
+    commands_.run(command::RemoveTrayIcon);
+    // The process ends through the event loop and the owner's teardown, so that the workers stop
+    // and the single-instance lock is released.
     QCoreApplication::exit(0);
 }
 
-void ExitProgram()
+void Catalogue::ExitProgram()
 {
-    static bool running = false;
-    if (running)
+    if (exiting_)
         return; // runs once to its end, even when reached again from a nested event loop
-    running = true;
-    g_exitRequested = true;
-    SaveSettingsAndList(); // a file that cannot be written is reported; the exit goes on
-    transitional::commands().run(command::RemoveTrayIcon);
-    checkjpg::unload();
-    unloadSearchWindows();
-    Dekora2::unload();
+    exiting_ = true;
+    state_.exitRequested = true;
+    files_->SaveSettingsAndList(); // a file that cannot be written is reported; the exit goes on
+    commands_.run(command::RemoveTrayIcon);
+    unloadEngineWindow();
+    search_->unloadWindows();
+    unloadMainWindow();
     QCoreApplication::exit(0);
 }
 

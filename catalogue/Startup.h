@@ -1,7 +1,32 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
 namespace vv {
+
+// Routes SIGTERM, SIGINT and SIGHUP to `onSignal`, run on the event loop (a signal handler itself
+// may do next to nothing). One at a time; the default handling comes back when it goes.
+class TerminationSignals {
+public:
+    explicit TerminationSignals(std::function<void()> onSignal);
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    std::function<void()> onSignal_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    int pipe_[2] = {-1, -1};
+};
+
+// transitional: signals routed to the main window's close request for a program built without
+// its owner (defined in Transitional.cpp).
+void installTerminationHandlers();
+
 // The program folder with a trailing "/".
 QString GetAppPath();
 // The shortest time the splash stays up, in milliseconds (5000; a test setting may shorten it).
@@ -10,7 +35,7 @@ int splashMinimumMs();
 // a relative path made absolute; empty when there is none.
 QString commandLinePicture(const QString& argument);
 // True once the program has begun to end (an exit during start-up ends it before the main loop).
+// transitional: the state's exitRequested for the parts not yet handed the state (defined in
+// Transitional.cpp).
 bool exitRequested();
-// Routes SIGTERM, SIGINT and SIGHUP to the main window's close request.
-void installTerminationHandlers();
 }

@@ -17,25 +17,9 @@ namespace vv {
 
 namespace transitional {
 
-namespace {
-// Never destroyed with the process: the windows it owns go before the application object.
-Catalogue* g_catalogue = nullptr;
-} // namespace
-
 Catalogue& catalogue()
 {
-    // A main window unloaded (the exit, a test) is made anew, as its instance did: with a
-    // catalogue of its own.
-    if (!g_catalogue || !Dekora2::isLoaded())
-        Dekora2::instance(); // builds it
-    return *g_catalogue;
-}
-
-void buildCatalogue()
-{
-    delete g_catalogue; // its commands are replaced by the new one's
-    g_catalogue = nullptr;
-    g_catalogue = new Catalogue(state(), commands());
+    return *liveCatalogue();
 }
 
 } // namespace transitional

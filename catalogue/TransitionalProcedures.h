@@ -12,10 +12,8 @@ class SelectPictureDirectoryForm;
 struct EngineState;
 
 namespace transitional {
-// The catalogue over the main window made last (made with it by Dekora2::instance()).
+// The catalogue that lives (see Transitional.h: liveCatalogue()).
 Catalogue& catalogue();
-// Builds the catalogue anew over the main window just made; the previous one goes first.
-void buildCatalogue();
 } // namespace transitional
 
 // ---- what the other folders still call until their conversion lands

@@ -765,6 +765,11 @@ int legacyShiftMask(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
+void stopEngineWorkers()
+{
+    waitForWholeWorkers();
+}
+
 int legacyKeyCode(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)

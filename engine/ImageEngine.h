@@ -265,6 +265,11 @@ private:
 };
 
 // Maps a key of the toolkit to the key code the program's handlers expect.
+// Waits for the workers that decode whole pictures for the engine instances (the zoom viewer's
+// whole picture, a view's full-resolution pass): the program's owner calls it before any engine
+// instance or window goes. Later requests for such a decode are not started.
+void stopEngineWorkers();
+
 int legacyKeyCode(int qtKey);
 int legacyShiftMask(Qt::KeyboardModifiers modifiers);
 

@@ -28,6 +28,11 @@ Statistics::~Statistics()
 {
     commands_.remove(QStringLiteral("mnuPictureImageSummary"));
     commands_.remove(command::ShowStatisticsWindow);
+    stopWorkers();
+}
+
+void Statistics::stopWorkers()
+{
     if (frmstats* w = stats_.ifLoaded())
         w->stopScan();
 }

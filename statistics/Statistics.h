@@ -19,6 +19,8 @@ public:
     Statistics(AppState& state, CommandTable& commands, QWidget& main);
     // A scan still under way stops (its readers with it) before the windows go.
     ~Statistics();
+    // Ends a scan still running; the owner calls it before any window goes.
+    void stopWorkers();
     Statistics(const Statistics&) = delete;
     Statistics& operator=(const Statistics&) = delete;
 

@@ -41,6 +41,11 @@ BrowsingViewers::~BrowsingViewers()
 {
     for (const QString& name : commandNames_)
         commands_.remove(name);
+    stopWorkers();
+}
+
+void BrowsingViewers::stopWorkers()
+{
     // A page still filling decodes on workers that post to its window: they end here, before the
     // slots delete the windows (and without touching the main window or the engines, which the
     // exit may have unloaded already).

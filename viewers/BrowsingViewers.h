@@ -22,6 +22,8 @@ public:
                     PictureDisplay& display);
     // The thumbnail page's workers stop before the windows go.
     ~BrowsingViewers();
+    // Ends a page fill still running; the owner calls it before any window goes.
+    void stopWorkers();
     BrowsingViewers(const BrowsingViewers&) = delete;
     BrowsingViewers& operator=(const BrowsingViewers&) = delete;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The program wired as app/main.cpp wires it, one per test, with small pictures made in a
+// The program as app/main.cpp builds it (its owner), one per test, with small pictures made in a
 // temporary folder.
-#include "Catalogue.h"
+#include "Application.h"
 #include "CatalogueFiles.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
@@ -9,7 +9,6 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Startup.h"
-#include "Transitional.h"
 #include "preferences/Info.h"
 #include "preferences/Options.h"
 #include "statistics/Statistics.h"
@@ -23,7 +22,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 
 // Readable failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -35,28 +34,21 @@ namespace vvtest {
 
 struct ProgramTest : ::testing::Test {
     QTemporaryDir dir;
-    vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
-    std::optional<vv::Desktop> desktop;
-    std::optional<vv::Options> options;
-    std::optional<vv::Info> info;
-    std::optional<vv::Statistics> statistics;
-    std::optional<vv::BrowsingViewers> browsingViewers;
-    std::optional<vv::Viewers> viewers;
+    // What app/main.cpp builds before the start-up; it goes at the end of the test as after main().
+    std::unique_ptr<vv::Application> app = std::make_unique<vv::Application>();
+    vv::Desktop* desktop = &app->desktop();
+    vv::Options* options = &app->options();
+    vv::Info* info = &app->info();
+    vv::Statistics* statistics = &app->statistics();
+    vv::BrowsingViewers* browsingViewers = &app->browsingViewers();
+    vv::Viewers* viewers = &app->viewers();
 
-    // What app/main.cpp does before the start-up.
-    void SetUp() override
-    {
-        desktop.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
-        options.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.display());
-        info.emplace(catalogue.commands());
-        statistics.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
-        browsingViewers.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(),
-                                catalogue.engineWindow(), catalogue.display());
-        viewers.emplace(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
-                        catalogue.display());
-    }
+    // The owner goes before what a test added to it (handlers, logs) goes with the test.
+    void TearDown() override { app.reset(); }
 
-    vv::Dekora2* main() const { return vv::Dekora2::instance(); }
+    vv::Dekora2* main() const { return &app->mainWindow(); }
+    vv::AppState& state() const { return app->state(); }
+    vv::CommandTable& commands() const { return app->commands(); }
 
     QString picture(const QString& name, int width = 64, int height = 48, const char* format = "PNG")
     {

@@ -9,7 +9,6 @@
 #include "EngineWindow.h"
 #include "ListFile.h"
 #include "SettingsFile.h"
-#include "Transitional.h"
 #include "frmTip.h"
 #include "platform/AppPaths.h"
 #include "platform/ModalRunner.h"
@@ -74,13 +73,17 @@ struct LifecycleTest : vvtest::ProgramTest {
             tip.accept();
         };
     }
-    void TearDown() override { platform::ModalRunner<info::frmTip>::runner = nullptr; }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        platform::ModalRunner<info::frmTip>::runner = nullptr;
+    }
 
     bool exists(const QString& name) const { return QFile::exists(folder + name); }
     // The tray icon's removal, which every way out begins with.
     void recordTrayIconRemoval()
     {
-        CommandTable& commands = transitional::commands();
+        CommandTable& commands = ProgramTest::commands();
         const CommandTable::Handler remove = commands.handler(command::RemoveTrayIcon);
         ASSERT_TRUE(remove);
         commands.add(command::RemoveTrayIcon, [this, remove](int argument) {
@@ -120,9 +123,9 @@ TEST_F(LifecycleTest, StartUpShowsItsWindowsInOrderWithTheSettingsReadBeforeTheT
     log.onEvent = [&](const QString& event) {
         if (event != QLatin1String("tray window shown"))
             return;
-        engineLoaded = checkjpg::isLoaded();
-        dialogLoaded = directoryDialogLoaded();
-        settingsRead = transitional::state().SlideShowInterval == 7;
+        engineLoaded = app->catalogue().isEngineWindowLoaded();
+        dialogLoaded = app->catalogue().search().directoryDialogLoaded();
+        settingsRead = state().SlideShowInterval == 7;
         mainHidden = !main()->isVisible();
     };
     QObject::connect(main()->LstRight->model(), &QAbstractItemModel::rowsInserted, [this] {
@@ -138,11 +141,11 @@ TEST_F(LifecycleTest, StartUpShowsItsWindowsInOrderWithTheSettingsReadBeforeTheT
     EXPECT_TRUE(settingsRead);
     EXPECT_TRUE(mainHidden);
     // The first activation took the command line.
-    EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
-    EXPECT_EQ(transitional::state().ViewMode, 1);
+    EXPECT_TRUE(state().OpenedFromCommandLine);
+    EXPECT_EQ(state().ViewMode, 1);
     EXPECT_EQ(main()->lblCount->text(), QStringLiteral("1"));
     EXPECT_EQ(main()->CurrentPicture->text(), QStringLiteral("1"));
-    EXPECT_EQ(transitional::state().CurrentFile, path);
+    EXPECT_EQ(state().CurrentFile, path);
 }
 
 TEST_F(LifecycleTest, ExitWritesFirstThenUnloadsInItsOrderAndEndsTheLoop)
@@ -165,7 +168,7 @@ TEST_F(LifecycleTest, ExitWritesFirstThenUnloadsInItsOrderAndEndsTheLoop)
     EXPECT_EQ(log.events, (QStringList{"tray icon removed", "directory dialog unloaded", "main window hidden",
                                        "event loop ended"}));
     EXPECT_TRUE(writtenFirst);
-    EXPECT_TRUE(exitRequested());
+    EXPECT_TRUE(state().exitRequested);
     const ListLoadResult list = loadListFile(folder + kStandardListFileName);
     EXPECT_EQ(list.read.list.entries.size(), 2);
     EXPECT_EQ(list.read.list.currentIndex, 2);
@@ -175,14 +178,14 @@ TEST_F(LifecycleTest, ClosingAfterACommandLineStartWritesNothing)
 {
     ASSERT_TRUE(main()->Form_Load(picture(QStringLiteral("start.png"))));
     settle();
-    ASSERT_TRUE(transitional::state().OpenedFromCommandLine);
+    ASSERT_TRUE(state().OpenedFromCommandLine);
     log.events.clear();
     recordTrayIconRemoval();
 
     runUntilExit([this] { main()->close(); });
 
     EXPECT_EQ(log.events, (QStringList{"tray icon removed", "event loop ended"}));
-    EXPECT_TRUE(exitRequested());
+    EXPECT_TRUE(state().exitRequested);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -3,7 +3,8 @@
 // from the program's own event loop while the work is under way (as the tray's Exit or a
 // session end brings it); afterwards no worker may still decode or wait for the decoding budget,
 // no reader thread may be left, and the process ends cleanly. The ending is for good, so each
-// runs in a child process of its own.
+// runs in a child process of its own. Also: the program's owner going while the view decodes
+// ahead, with no event loop ended before (the owner stops the workers itself).
 #include "ProgramFixture.h"
 
 #include "DecodeBudget.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,8 +69,12 @@ struct QuitTest : vvtest::ProgramTest {
     // first time it holds, the program ends. The child's exit code says what was left: 0 clean,
     // 2 the work was never seen running, 3 a worker still decodes or waits for the budget, 4
     // threads of their own (the scan's readers) are left over.
-    [[noreturn]] void endWhileRunning(const std::function<void()>& start, const std::function<bool()>& running)
+    // `end` ends the program (by default its exit procedure, as File > Exit).
+    [[noreturn]] void endWhileRunning(const std::function<void()>& start, const std::function<bool()>& running,
+                                      std::function<void()> end = {})
     {
+        if (!end)
+            end = [this] { app->catalogue().ExitProgram(); };
         main()->show();
         settle();
         int threadsBefore = 0;
@@ -77,7 +83,7 @@ struct QuitTest : vvtest::ProgramTest {
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (!seenRunning && running()) {
                 seenRunning = true;
-                ExitProgram();
+                end();
             }
         });
         QTimer::singleShot(0, [&] {
@@ -104,6 +110,7 @@ struct QuitTest : vvtest::ProgramTest {
         }
         std::fprintf(stderr, "seen running %d, budget idle %d, threads %d of %d before\n", int(seenRunning),
                      int(budgetIdle(budget())), ownThreadCount(), threadsBefore);
+        app.reset(); // the owner goes as at the end of main()
         std::exit(code); // the process's own teardown, as after main()
     }
 };
@@ -162,6 +169,52 @@ TEST_F(QuitTest, DuringAStatisticsScan)
                                 const frmstats* s = statistics->statsWindow().ifLoaded();
                                 return s && s->ScanInProgress;
                             });
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A session end (SIGTERM) while the statistics window's scan runs in its modal loop.
+TEST_F(QuitTest, BySignalDuringAStatisticsScan)
+{
+    EXPECT_EXIT(
+        {
+            const QStringList few = pictures(4);
+            QStringList many;
+            for (int i = 0; i < 100; ++i)
+                many << few;
+            listEntries(many);
+            statistics->statsWindow()->setYieldSliceMs(0);
+            platform::ModalRunner<frmstats>::runner = [](frmstats& s) { s.cmdScan_Click(); };
+            endWhileRunning([this] { main()->menus.action(QStringLiteral("mnuPictureImageSummary"))->trigger(); },
+                            [this] {
+                                const frmstats* s = statistics->statsWindow().ifLoaded();
+                                return s && s->ScanInProgress;
+                            },
+                            [] { std::raise(SIGTERM); });
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The owner goes while the view decodes ahead and no event loop has ended (as in a process that
+// leaves main() another way): its workers stop before the windows and engines go, and none is
+// left decoding or holding the budget.
+TEST_F(QuitTest, OwnerGoneWhileTheViewDecodesAheadWithoutTheLoopEnding)
+{
+    EXPECT_EXIT(
+        {
+            listEntries(pictures(4, 3000, 2000));
+            main()->show();
+            settle();
+            main()->LstRight->setListIndex(0); // entry 1 shown, 2 and 4 prepared ahead
+            QElapsedTimer t;
+            t.start();
+            while (!budgetBusy(budget()) && t.elapsed() < 20000)
+                QCoreApplication::processEvents();
+            const bool seenRunning = budgetBusy(budget());
+            app.reset();
+            const bool idle = budgetIdle(budget());
+            std::fprintf(stderr, "seen running %d, budget idle %d\n", int(seenRunning), int(idle));
+            std::exit(!seenRunning ? 2 : !idle ? 3 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }

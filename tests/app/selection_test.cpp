@@ -7,7 +7,6 @@
 #include "ImageEngine.h"
 #include "ListFile.h"
 #include "PictureLists.h"
-#include "Transitional.h"
 #include "SlideShow.h"
 #include "StatusBar.h"
 #include "frmSystemTray.h"
@@ -121,10 +120,10 @@ TEST_F(SelectionTest, EveryWayOfSelectingShowsTheEntryOnce)
         settle();
         EXPECT_EQ(loads() - before, quint64(c.shows)) << c.way;
         EXPECT_EQ(main()->LstRight->listIndex(), c.row) << c.way;
-        EXPECT_EQ(transitional::state().CurrentIndex, c.row + 1) << c.way;
+        EXPECT_EQ(state().CurrentIndex, c.row + 1) << c.way;
         EXPECT_EQ(main()->CurrentPicture->text(), QString::number(c.row + 1)) << c.way;
-        EXPECT_EQ(transitional::state().CurrentFile, main()->LstRight->selectedText()) << c.way;
-        EXPECT_EQ(main()->StatusBar1->panelText(2), QStringLiteral("P%1.Png").arg(paths.indexOf(transitional::state().CurrentFile) + 1)) << c.way;
+        EXPECT_EQ(state().CurrentFile, main()->LstRight->selectedText()) << c.way;
+        EXPECT_EQ(main()->StatusBar1->panelText(2), QStringLiteral("P%1.Png").arg(paths.indexOf(state().CurrentFile) + 1)) << c.way;
     }
 }
 

@@ -1,8 +1,10 @@
 // The main window's layout on the screens of today: built once per screen size (the offscreen
 // platform takes its screen at start), so each executable sees one screen, maximised as the
 // program starts.
+#include "AppState.h"
 #include "Catalogue.h"
 #include "CatalogueFiles.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "ListFile.h"
@@ -35,7 +37,10 @@ const bool kScreenAsked = qputenv("VV_TEST_SCREEN", VV_TEST_SCREEN_SIZE);
 
 struct LayoutTest : ::testing::Test {
     QTemporaryDir dir;
-    Catalogue catalogue{transitional::state(), transitional::commands()};
+    // The catalogue over a state and a command table of the test's own, with the desktop layer.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
     Dekora2* w = nullptr;
     std::unique_ptr<Desktop> desktop;
 

@@ -1,6 +1,7 @@
 // The main window driven as a user would: lists, menus, toolbar, control states, backgrounds,
 // clipboard. Each test runs in its own process (CTest runs the cases one by one).
 #include "Backgrounds.h"
+#include "Catalogue.h"
 #include "CatalogueFiles.h"
 #include "ListFile.h"
 #include "Startup.h"
@@ -12,7 +13,8 @@
 #include "MenuTable.h"
 #include "PictureDisplay.h"
 #include "PictureLists.h"
-#include "Transitional.h"
+#include "AppState.h"
+#include "CommandTable.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
 #include "platform/Dialogs.h"
@@ -36,7 +38,11 @@ namespace {
 
 struct MainWindowTest : ::testing::Test {
     QTemporaryDir dir;
-    Dekora2* w = Dekora2::instance();
+    // The catalogue over a state and a command table of the test's own.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
+    Dekora2* w = &catalogue.mainWindow();
 
     QString picture(const QString& name, int width = 64, int height = 48)
     {
@@ -115,7 +121,7 @@ TEST_F(MainWindowTest, AddOneAppendsShowsThenReturnsToTheFirstEntry)
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("6"));
     EXPECT_EQ(w->LstRight->listIndex(), 0);
     EXPECT_EQ(w->LstLeft->count(), 0);
-    EXPECT_EQ(transitional::state().CurrentIndex, 1);
+    EXPECT_EQ(state.CurrentIndex, 1);
 }
 
 // The user's own ways of selecting: a mouse click moves the current row before it selects, and
@@ -130,13 +136,13 @@ TEST_F(MainWindowTest, ClickAndArrowKeysShowTheChosenEntry)
     QApplication::processEvents();
     click(w->LstRight, 4);
     EXPECT_EQ(w->LstRight->listIndex(), 4);
-    EXPECT_EQ(transitional::state().CurrentIndex, 5);
+    EXPECT_EQ(state.CurrentIndex, 5);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("5"));
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K4.Png"));
 
     w->LstRight->setFocus();
     key(w->LstRight, Qt::Key_Up);
-    EXPECT_EQ(transitional::state().CurrentIndex, 4);
+    EXPECT_EQ(state.CurrentIndex, 4);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("K3.Png"));
 }
 
@@ -237,11 +243,11 @@ TEST_F(MainWindowTest, ClearingLeavesSelectionListAndCurrentFile)
 {
     fillDisplay({picture("c1.png"), picture("c2.png")});
     AddToSelectionList(QStringLiteral("/s/one.png"));
-    const QString current = transitional::state().CurrentFile;
+    const QString current = state.CurrentFile;
     ClearDisplayList();
-    EXPECT_EQ(transitional::state().CurrentFile, current);
+    EXPECT_EQ(state.CurrentFile, current);
     EXPECT_EQ(w->LstLeft->count(), 1);
-    EXPECT_EQ(transitional::state().CurrentIndex, 0);
+    EXPECT_EQ(state.CurrentIndex, 0);
     EXPECT_EQ(w->LstRight->backColor(), qRgb(0x80, 0x80, 0x80));
     EXPECT_EQ(w->LstLeft->backColor(), qRgb(0xC0, 0xC0, 0xFF));
     // An empty display list with a filled selection list: Add buttons usable, Picture menu greyed.
@@ -399,7 +405,7 @@ TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
 {
     w->resize(900, 700);
     ApplyMenuColor(4);
-    EXPECT_EQ(transitional::state().ColorMNU, 4);
+    EXPECT_EQ(state.ColorMNU, 4);
     const QImage shot = w->client->grab().toImage();
     EXPECT_EQ(shot.pixel(5, 1), qRgb(0, 0, 128));     // &H00800000 at the top
     EXPECT_EQ(shot.pixel(5, 509), qRgb(0, 0, 255));   // &H00FF0000 at 512 pixels
@@ -414,10 +420,10 @@ TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
     ApplyMenuColor(0);
     EXPECT_EQ(w->client->grab().toImage().pixel(5, 1), w->client->palette().window().color().rgb());
 
-    transitional::state().preferences.chkMenuAltBackground = 1;
+    state.preferences.chkMenuAltBackground = 1;
     ApplyMenuColor(2);
-    EXPECT_EQ(transitional::state().ColorMNU, 0); // the alternate picture wins: nothing painted, nothing stored
-    transitional::state().preferences.chkMenuAltBackground = 0;
+    EXPECT_EQ(state.ColorMNU, 0); // the alternate picture wins: nothing painted, nothing stored
+    state.preferences.chkMenuAltBackground = 0;
 }
 
 // The left column's labels are opaque: on a gradient (and over the alternate picture) each keeps

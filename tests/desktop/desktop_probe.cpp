@@ -1,11 +1,9 @@
-// The program's start-up with the desktop layer wired in as app/main.cpp and the start-up and
-// exit procedures call it, for the checks that run under a real X server.
-#include "Catalogue.h"
+// The program as app/main.cpp builds it (its owner, with every subsystem), for the checks that
+// run under a real X server. Its user has switched the tips off: the modal tips window would hold
+// the input the checks send to the tray and the main window.
+#include "Application.h"
 #include "Decode.h"
-#include "Dekora2.h"
-#include "Desktop.h"
-#include "Transitional.h"
-#include "Startup.h"
+#include "preferences/TipsOfTheDay.h"
 
 #include <QApplication>
 
@@ -17,21 +15,8 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vistrel-View"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     vv::initialiseCodecs(argv[0]);
-    vv::installTerminationHandlers();
-
-    vv::Dekora2* main = vv::Dekora2::instance();
-    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
-    vv::Desktop desktop(catalogue.state(), catalogue.commands(), *main, catalogue.display());
-    vv::transitional::commands().run(vv::command::ShowTrayWindow);    // start-up: the tray window adds the icon
+    vv::info::storeShowTipsAtStartup(false); // in the test's own configuration folder
     const QStringList args = QCoreApplication::arguments();
-    if (!main->Form_Load(args.size() > 1 ? args.at(1) : QString()))
-        return 0;
-    vv::transitional::commands().run(vv::command::HideTrayWindow);    // after the splash: the icon stays
-    if (vv::exitRequested()) {
-        vv::transitional::commands().run(vv::command::RemoveTrayIcon);
-        return 0;
-    }
-    const int rc = app.exec();
-    vv::transitional::commands().run(vv::command::RemoveTrayIcon);    // every way out removes the icon
-    return rc;
+    vv::Application owner;
+    return owner.run(args.size() > 1 ? args.at(1) : QString());
 }

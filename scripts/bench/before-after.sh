@@ -68,10 +68,12 @@ headers() {
     local names_file=$tmp/names
     local -a one mix=() f
     files_of f "$data/headers/tif"
-    local k t
+    local k t base
     for ((k = 0; k < ${#f[@]}; k++)); do
+        base=${f[k]##*/}
+        base=${base%.tif}
         for t in tif png jpg gif bmp; do
-            mix+=("$data/headers/$t/$(basename "${f[k]}" .tif).$t")
+            mix+=("$data/headers/$t/$base.$t")
         done
     done
     printf '%-10s %9s %9s %9s %9s %9s %9s %9s   %s\n' set gm-ms i.bef i.aft s.bef s.aft "" "" \

@@ -3,7 +3,7 @@
 // reading their headers. Its lines are those the engine's measure gives (vv-bench-engine info).
 
 #include "BenchRun.h"
-#include "measure/MeasureFile.h"
+#include "measure/MeasureMany.h"
 
 #include <cstdio>
 
@@ -14,9 +14,11 @@ int vvBenchInfoMain(int argc, char** argv)
     const std::optional<bench::Options> parsed = bench::parse(argc, argv);
     if (!parsed || parsed->mode != bench::Mode::Info)
         return -1;
-    bench::Runner run(*parsed, [](const std::string& path) {
+    // One session for the run: its folders are kept open, and a file named again is measured once.
+    vv::measure::MeasureSession session;
+    bench::Runner run(*parsed, [&session](const std::string& path) {
         vv::measure::Error error;
-        const vv::HeaderInfo info = vv::measure::measureFile(path.c_str(), &error);
+        const vv::HeaderInfo info = session.measure(path.c_str(), &error);
         if (!info.isValid())
             return bench::failed(vv::measure::describe(error));
         char text[96];

@@ -255,6 +255,16 @@ bool AppendFile::open(const QString& path, QString* reason)
             *reason = systemErrorText(errno);
         return false;
     }
+    // The length is kept from here on, so an append costs one write: the statistics scan appends
+    // two records a file to lists of thousands.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        if (reason)
+            *reason = systemErrorText(errno);
+        close();
+        return false;
+    }
+    length_ = st.st_size;
     return true;
 }
 
@@ -265,20 +275,15 @@ bool AppendFile::append(QByteArrayView record, QString* reason)
             *reason = QStringLiteral("the file is not open");
         return false;
     }
-    struct stat before {};
-    if (::fstat(fd_, &before) != 0) {
-        if (reason)
-            *reason = systemErrorText(errno);
-        return false;
-    }
     if (const int error = writeAll(fd_, record)) {
         // Whatever part of the record went in is taken back; the reason is the write's.
-        while (::ftruncate(fd_, before.st_size) != 0 && errno == EINTR) {
+        while (::ftruncate(fd_, off_t(length_)) != 0 && errno == EINTR) {
         }
         if (reason)
             *reason = systemErrorText(error);
         return false;
     }
+    length_ += record.size();
     return true;
 }
 

@@ -90,6 +90,7 @@ public:
 
 private:
     int fd_ = -1;
+    long long length_ = 0; // the file's length after the last whole record
 };
 
 } // namespace vv

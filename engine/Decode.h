@@ -12,8 +12,18 @@
 
 namespace vv {
 
+namespace measure {
+class MeasureSession;
+struct FileFacts;
+}
+
 // Reads the header only. On failure the result is invalid and *error (if given) says why.
 ImageInfo measureFile(const QString& path, QString* error = nullptr);
+// The same through a session over many files (measure/MeasureMany.h): folders kept open, a file
+// named again answered from its first read. *facts (if given) says what the look-up found, also
+// when the file cannot be measured. Safe from several threads at once.
+ImageInfo measureFile(measure::MeasureSession& session, const QString& path, QString* error = nullptr,
+                      measure::FileFacts* facts = nullptr);
 
 // Decodes the file. On failure the image is null and *error says why. The last decode is kept,
 // keyed by path, size, mtime and request, so decoding the same file twice in a row is free.

@@ -7,6 +7,7 @@
 
 #include "Codec.h"
 #include "measure/MeasureFile.h"
+#include "measure/MeasureMany.h"
 
 #include <QFile>
 #include <cstring>
@@ -65,6 +66,14 @@ ImageInfo measureFile(const QString& path, QString* error)
     measure::Error failure;
     const QByteArray name = QFile::encodeName(path);
     return answer(measure::measureFile(name.constData(), &failure), failure, error);
+}
+
+ImageInfo measureFile(measure::MeasureSession& session, const QString& path, QString* error, measure::FileFacts* facts)
+{
+    handOverToCore();
+    measure::Error failure;
+    const QByteArray name = QFile::encodeName(path);
+    return answer(session.measure(name.constData(), &failure, facts), failure, error);
 }
 
 ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHint, QString* error)

@@ -134,8 +134,13 @@ void ReportWriter::prepare()
 
 void ReportWriter::add(const EntryRecord& record)
 {
-    append(text_, textRecord(record));
-    append(html_, htmlBlock(record));
+    add(ReportPieces{textRecord(record), htmlBlock(record)});
+}
+
+void ReportWriter::add(const ReportPieces& pieces)
+{
+    append(text_, pieces.text);
+    append(html_, pieces.html);
 }
 
 void ReportWriter::finish()

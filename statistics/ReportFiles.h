@@ -47,6 +47,8 @@ public:
     void prepare();
     // Appends one entry's text record and HTML block to the files.
     void add(const EntryRecord& record);
+    // The same with the two made already (textRecord(), htmlBlock()).
+    void add(const ReportPieces& pieces);
     // Appends the HTML tail and closes both files.
     void finish();
 

@@ -4,7 +4,7 @@ namespace vv::stats {
 
 StatisticsJob::StatisticsJob(Setup setup)
     : setup_(std::move(setup))
-    , scan_(setup_.entries, setup_.options, setup_.measure, setup_.threads)
+    , scan_(setup_.entries, setup_.options, setup_.measure, setup_.threads, true)
     , writer_(setup_.reportFolder)
 {
 }
@@ -20,10 +20,11 @@ void StatisticsJob::start()
 
 EntryRecord StatisticsJob::step()
 {
-    const EntryRecord record = scan_.next();
+    ReportPieces pieces;
+    const EntryRecord record = scan_.next(&pieces);
     if (ReportGrid* grid = setup_.grid ? setup_.grid() : nullptr)
         grid->addItem(record);
-    writer_.add(record);
+    writer_.add(pieces);
     if (setup_.textWidth)
         widths_.track(record, setup_.textWidth);
     return record;

@@ -17,7 +17,7 @@ public:
         QStringList entries;            // a copy of the display list
         ScanOptions options;
         QString reportFolder;           // with a trailing "/"
-        MeasureFunction measure = headerMeasure();
+        MeasureFunction measure;        // empty: the header, through the scan's session
         int threads = StatisticsScan::defaultThreads(); // readers ahead of the scan; 0: none
         // The grid that receives the rows; asked at every use, since the report window may be
         // closed (and its grid dropped) while the scan runs.

@@ -1,14 +1,21 @@
 #include "StatisticsScan.h"
 
+#include "ReportFiles.h"
+
 #include "Decode.h"
 #include "Formatting.h"
 #include "Paths.h"
 #include "preferences/PreferenceValues.h"
 
+#include "measure/MeasureMany.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
@@ -138,15 +145,56 @@ EntryFacts probeEntry(const QString& path, const ScanOptions& options, const Mea
     return facts;
 }
 
+EntryFacts probeEntry(const QString& path, const ScanOptions& options, measure::MeasureSession& session)
+{
+    EntryFacts facts;
+    measure::FileFacts found;
+    if (options.countDepths) {
+        facts.measured = measureFile(session, path, nullptr, &found);
+        if (!facts.measured.isValid())
+            facts.measured = ImageInfo();
+    } else if (options.countSizes) {
+        found = session.facts(QFile::encodeName(path).constData());
+    }
+    // As FileExists() takes it: a regular file whose name is not hidden.
+    const qsizetype name = path.lastIndexOf(QLatin1Char('/')) + 1;
+    if (options.countSizes && found.regular && !(name < path.size() && path[name] == QLatin1Char('.')))
+        facts.size = qint64(found.size);
+    return facts;
+}
+
+namespace {
+
+// One entry as the scan takes it: what its file gave, and its record and type, all made off the
+// scan's thread when readers work ahead.
+struct Prepared {
+    EntryFacts facts;
+    EntryRecord record;
+    int type = 0;
+    ReportPieces pieces;
+};
+
+void prepare(Prepared& p, int index, const QString& path, bool reportPieces)
+{
+    p.record = makeEntryRecord(index, path, p.facts.measured, p.facts.size);
+    p.type = fileTypeOf(path);
+    if (reportPieces)
+        p.pieces = {textRecord(p.record), htmlBlock(p.record)};
+}
+
+} // namespace
+
 // Workers that probe the entries in list order, ahead of the one the scan takes next. Reading
-// the files is most of a scan's time, and the engine's measuring is safe on any thread.
+// the files is most of a scan's time, and the engine's measuring is safe on any thread; the
+// entry's record is made there too, so the scan's own thread only counts and hands it on.
 class FactsAhead {
 public:
-    FactsAhead(const QStringList& entries, const ScanOptions& options, const MeasureFunction& measure, int threads)
+    using Probe = std::function<EntryFacts(const QString& path)>;
+    FactsAhead(const QStringList& entries, Probe probe, bool reportPieces, int threads)
         : entries_(entries)
-        , options_(options)
-        , measure_(measure)
-        , facts_(std::size_t(entries.size()))
+        , probe_(std::move(probe))
+        , reportPieces_(reportPieces)
+        , prepared_(std::size_t(entries.size()))
         , ready_(std::size_t(entries.size()), 0)
     {
         for (int t = 0; t < threads; ++t)
@@ -164,54 +212,75 @@ public:
             w.join();
     }
 
-    EntryFacts take(int i)
+    Prepared take(int i)
     {
-        std::unique_lock lock(mutex_);
-        wanted_ = i;
-        // Waking the readers at every entry would cost more than their reading; they get room in
-        // steps, and whenever the scan has to wait for them.
-        if (i % 32 == 0 || !ready_[std::size_t(i)])
+        const std::size_t at = std::size_t(i);
+        // Readiness is published with release order, so a ready entry is taken without the lock.
+        if (!std::atomic_ref<char>(ready_[at]).load(std::memory_order_acquire)) {
+            std::unique_lock lock(mutex_);
+            wanted_ = i;
             room_.notify_all();
-        done_.wait(lock, [&] { return ready_[std::size_t(i)] != 0; });
-        return std::move(facts_[std::size_t(i)]);
+            waiting_ = true;
+            done_.wait(lock, [&] { return std::atomic_ref<char>(ready_[at]).load(std::memory_order_acquire) != 0; });
+            waiting_ = false;
+        } else if (i % 32 == 0) {
+            // Waking the readers at every entry would cost more than their reading; they get
+            // room in steps, and whenever the scan has to wait for them.
+            std::lock_guard lock(mutex_);
+            wanted_ = i;
+            room_.notify_all();
+        }
+        return std::move(prepared_[at]);
     }
 
 private:
     // How far the workers may run ahead of the scan: a scan that waits (its report window open)
     // does not make them read the whole list meanwhile.
-    static constexpr int kWindow = 256;
+    static constexpr int kWindow = 1024;
+    // Entries a worker takes at a time: few enough that the workers finish together.
+    static constexpr int kBatch = 8;
 
     void work()
     {
         for (;;) {
-            int i;
+            int first, end;
             {
                 std::unique_lock lock(mutex_);
                 room_.wait(lock, [&] { return stop_ || next_ >= entries_.size() || next_ < wanted_ + kWindow; });
                 if (stop_ || next_ >= entries_.size())
                     return;
-                i = next_++;
+                first = next_;
+                end = std::min<int>({int(entries_.size()), first + kBatch, wanted_ + kWindow});
+                next_ = end;
             }
-            EntryFacts facts = probeEntry(entries_[i], options_, measure_);
+            for (int i = first; i < end; ++i) {
+                Prepared& p = prepared_[std::size_t(i)];
+                const QString& path = entries_[i];
+                p.facts = probe_(path);
+                prepare(p, i, path, reportPieces_);
+                std::atomic_ref<char>(ready_[std::size_t(i)]).store(1, std::memory_order_release);
+            }
+            bool wake;
             {
                 std::lock_guard lock(mutex_);
-                facts_[std::size_t(i)] = std::move(facts);
-                ready_[std::size_t(i)] = 1;
+                wake = waiting_;
             }
-            done_.notify_all();
+            if (wake)
+                done_.notify_all();
         }
     }
 
     const QStringList entries_;
-    const ScanOptions options_;
-    const MeasureFunction measure_;
+    const Probe probe_;
+    const bool reportPieces_;
     std::mutex mutex_;
     std::condition_variable room_;
     std::condition_variable done_;
-    std::vector<EntryFacts> facts_;
+    std::vector<Prepared> prepared_;
     std::vector<char> ready_;
     int next_ = 0;
     int wanted_ = 0;
+    bool waiting_ = false;
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };
@@ -221,40 +290,55 @@ int StatisticsScan::defaultThreads()
     return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
-StatisticsScan::StatisticsScan(QStringList entries, ScanOptions options, MeasureFunction measure, int threads)
+StatisticsScan::StatisticsScan(QStringList entries, ScanOptions options, MeasureFunction measure, int threads,
+                               bool reportPieces)
     : entries_(std::move(entries))
     , options_(options)
+    , reportPieces_(reportPieces)
     , measure_(std::move(measure))
 {
+    if (!measure_)
+        session_ = std::make_unique<measure::MeasureSession>();
     // Only measuring and sizes touch the disk; a list of one entry gains nothing from a worker.
     if (threads > 0 && entries_.size() > 1 && (options_.countDepths || options_.countSizes))
-        ahead_ = std::make_unique<FactsAhead>(entries_, options_, measure_, int(std::min<qsizetype>(threads, entries_.size())));
+        ahead_ = std::make_unique<FactsAhead>(entries_, [this](const QString& path) { return probe(path); },
+                                              reportPieces_, int(std::min<qsizetype>(threads, entries_.size())));
 }
 
 StatisticsScan::~StatisticsScan() = default;
+
+EntryFacts StatisticsScan::probe(const QString& path) const
+{
+    return session_ ? probeEntry(path, options_, *session_) : probeEntry(path, options_, measure_);
+}
 
 void StatisticsScan::stopReading()
 {
     ahead_.reset();
 }
 
-EntryRecord StatisticsScan::next()
+EntryRecord StatisticsScan::next(ReportPieces* pieces)
 {
     const int i = position_++;
-    const QString& path = entries_[i];
-    const EntryFacts facts = ahead_ ? ahead_->take(i) : probeEntry(path, options_, measure_);
+    Prepared p;
+    if (ahead_) {
+        p = ahead_->take(i);
+    } else {
+        p.facts = probe(entries_[i]);
+        prepare(p, i, entries_[i], reportPieces_);
+    }
+    if (pieces)
+        *pieces = reportPieces_ ? std::move(p.pieces) : ReportPieces{textRecord(p.record), htmlBlock(p.record)};
 
     if (options_.countDepths)
-        ++counts_.colours[colourClassOf(facts.measured.bitsPerPixel)];
+        ++counts_.colours[colourClassOf(p.facts.measured.bitsPerPixel)];
     if (options_.countSizes) {
-        counts_.totalSize += facts.size;
-        ++counts_.sizes[sizeClassOf(facts.size)];
+        counts_.totalSize += p.facts.size;
+        ++counts_.sizes[sizeClassOf(p.facts.size)];
     }
-    if (options_.countTypes) {
-        if (const int type = fileTypeOf(path))
-            ++counts_.types[type];
-    }
-    return makeEntryRecord(i, path, facts.measured, facts.size);
+    if (options_.countTypes && p.type)
+        ++counts_.types[p.type];
+    return std::move(p.record);
 }
 
 int StatisticsScan::progressValue() const

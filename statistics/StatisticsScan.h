@@ -4,6 +4,7 @@
 // switch) and makes the entry record that the report files and the report grid receive.
 #include "ImageTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@
 namespace vv {
 
 struct PreferenceValues;
+namespace measure {
+class MeasureSession;
+}
 
 namespace stats {
 
@@ -71,7 +75,8 @@ struct ScanCounts {
 };
 
 // Measures a file from its header; an invalid result means it could not be read. It may be
-// called from several threads at once.
+// called from several threads at once. An empty one stands for the header measure through the
+// scan's own measuring session, which also finds each file's size in the same look-up.
 using MeasureFunction = std::function<ImageInfo(const QString& path)>;
 MeasureFunction headerMeasure();
 
@@ -82,16 +87,25 @@ struct EntryFacts {
     qint64 size = 0;
 };
 EntryFacts probeEntry(const QString& path, const ScanOptions& options, const MeasureFunction& measure);
+// The same through a measuring session (an empty `measure` above).
+EntryFacts probeEntry(const QString& path, const ScanOptions& options, measure::MeasureSession& session);
+
+// An entry's text record and HTML block for the report files (ReportFiles.h), made with its record.
+struct ReportPieces {
+    QByteArray text;
+    QByteArray html;
+};
 
 class FactsAhead;
 
 class StatisticsScan {
 public:
     // Works on its own copy of the entries, so a change of the display list cannot reach it.
-    // With threads > 0, that many workers read the files ahead of the scan (at most a few
-    // hundred entries ahead); the counting still goes entry by entry, in list order.
-    StatisticsScan(QStringList entries, ScanOptions options, MeasureFunction measure = headerMeasure(),
-                   int threads = defaultThreads());
+    // With threads > 0, that many workers read the files ahead of the scan (at most a thousand
+    // entries ahead) and make their records; the counting still goes entry by entry, in list
+    // order. With reportPieces, the workers make each entry's report pieces too.
+    StatisticsScan(QStringList entries, ScanOptions options, MeasureFunction measure = {},
+                   int threads = defaultThreads(), bool reportPieces = false);
     ~StatisticsScan();
     StatisticsScan(const StatisticsScan&) = delete;
     StatisticsScan& operator=(const StatisticsScan&) = delete;
@@ -103,8 +117,9 @@ public:
     bool atEnd() const { return position_ >= count(); }
     QString pathAt(int i) const { return entries_.value(i); }
 
-    // Scans the next entry and returns its record. Only when !atEnd().
-    EntryRecord next();
+    // Scans the next entry and returns its record; *pieces (if given) gets its report pieces.
+    // Only when !atEnd().
+    EntryRecord next(ReportPieces* pieces = nullptr);
     // Lets the readers go (a stopped scan reads no further); later entries are read in place.
     void stopReading();
 
@@ -115,9 +130,13 @@ public:
     int progressValue() const;
 
 private:
+    EntryFacts probe(const QString& path) const;
+
     QStringList entries_;
     ScanOptions options_;
+    bool reportPieces_ = false;
     MeasureFunction measure_;
+    std::unique_ptr<measure::MeasureSession> session_; // when measure_ is empty
     ScanCounts counts_;
     int position_ = 0;
     std::unique_ptr<FactsAhead> ahead_;

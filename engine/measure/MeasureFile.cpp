@@ -144,6 +144,11 @@ HeaderInfo measureFile(const char* path, Error* error)
     PlainFile file;
     if (!file.open(path, error))
         return {};
+    return measureOpenFile(file, path, error);
+}
+
+HeaderInfo measureOpenFile(const PlainFile& file, std::string_view path, Error* error)
+{
     uint8_t start[kFirstRead];
     const std::size_t startSize = std::min(kFirstRead, file.size());
     if (!file.read(start, startSize, 0, error))

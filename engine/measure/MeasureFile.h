@@ -27,6 +27,8 @@ std::string describe(const Error& error);
 
 // Reads the header only. On failure the result is invalid and *error (if given) says why.
 HeaderInfo measureFile(const char* path, Error* error = nullptr);
+// The same over a file opened already; `path` gives the suffix hint.
+HeaderInfo measureOpenFile(const PlainFile& file, std::string_view path, Error* error = nullptr);
 // The same over bytes already in memory; suffix is only a hint ("pcx", ".PCX").
 HeaderInfo measureBytes(const uint8_t* data, std::size_t size, std::string_view suffix, Error* error = nullptr);
 

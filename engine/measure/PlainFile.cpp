@@ -26,12 +26,21 @@ bool PlainFile::open(const char* path, Error* error)
     // Checked before opening: opening a pipe or a device may block or have side effects.
     // (Should the path change in between, O_NONBLOCK keeps a pipe from blocking, and a read
     // that comes up short fails.)
-    if (!path || !*path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!path || !*path || ::stat(path, &st) != 0) {
+        fail(error, Error::NotAFile);
+        return false;
+    }
+    return openAt(AT_FDCWD, path, st, error);
+}
+
+bool PlainFile::openAt(int dir, const char* name, const struct stat& st, Error* error)
+{
+    if (!S_ISREG(st.st_mode)) {
         fail(error, Error::NotAFile);
         return false;
     }
     do {
-        fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd_ = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
         fail(error, Error::ReadError, errno);
@@ -43,6 +52,11 @@ bool PlainFile::open(const char* path, Error* error)
     }
     size_ = std::size_t(st.st_size);
     return true;
+}
+
+bool PlainFile::stat(struct stat* st) const
+{
+    return fd_ >= 0 && ::fstat(fd_, st) == 0;
 }
 
 long PlainFile::readAt(uint8_t* out, std::size_t n, std::size_t offset) const

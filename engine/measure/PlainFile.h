@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct stat;
+
 namespace vv::measure {
 
 // Why a file could not be measured or read.
@@ -37,8 +39,13 @@ public:
 
     // Opens a regular, non-empty file; anything else fails with the reason.
     bool open(const char* path, Error* error);
+    // The same for `name` in the folder open as `dir` (or AT_FDCWD), which `st` (its stat, taken
+    // just before) found a regular file: the file is looked up once more, not the whole path.
+    bool openAt(int dir, const char* name, const struct stat& st, Error* error);
 
     std::size_t size() const { return size_; }
+    // The open file's stat.
+    bool stat(struct stat* st) const;
 
     // Up to n bytes at offset; the count read, or -1 with errno set.
     long readAt(uint8_t* out, std::size_t n, std::size_t offset) const;

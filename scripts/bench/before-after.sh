@@ -4,8 +4,11 @@
 # the medians of the whole process's wall time and their ratio. The step mode prints its own
 # in-process figures for each build instead (the time from "next picture" to the painted pane).
 # Usage: scripts/bench/before-after.sh BEFORE_BENCH AFTER_BENCH DATA_DIR [MODE...]
-#   MODE: fit thumb decode page step info (default: all). RUNS=n (default 5).
-# DATA_DIR is what scripts/bench/make-data.sh wrote (photo24, photo12, mixed).
+#   MODE: fit thumb decode page step info headers (default: all but headers). RUNS=n (default 5).
+#   headers: info and stats of both builds beside gm identify -ping over each type of headers/
+#   and over all of them (every file named five times), in turns within one run: medians of the
+#   wall time and of the CPU time (user + system), and each build's ratio to gm.
+# DATA_DIR is what scripts/bench/make-data.sh wrote (photo24, photo12, mixed, headers).
 set -uo pipefail
 
 if (($# < 3)); then
@@ -30,6 +33,89 @@ timed() {
     "$@" >"$tmp/out" 2>>"$tmp/err"
     local t1=$EPOCHREALTIME
     elapsed_ms=$(( (10#${t1//[.,]/} - 10#${t0//[.,]/}) / 1000 ))
+}
+
+# cpu_timed ARGS...: like timed, and cpu_ms gets the process's user + system time.
+cpu_timed() {
+    local t0=$EPOCHREALTIME
+    /usr/bin/time -f '%U %S' -o "$tmp/cpu" "$@" >"$tmp/out" 2>>"$tmp/err"
+    local t1=$EPOCHREALTIME
+    elapsed_ms=$(( (10#${t1//[.,]/} - 10#${t0//[.,]/}) / 1000 ))
+    cpu_ms=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$tmp/cpu")
+}
+
+# gm identify over many files: as few processes as the argument limit allows (as run-peers.sh).
+gm_identify_all() {
+    local limit=$(( $(getconf ARG_MAX) - $(env | wc -c) - 65536 ))
+    local -a chunk=()
+    local bytes=0 f
+    for f in "$@"; do
+        local cost=$(( ${#f} + 1 + 8 ))
+        if ((${#chunk[@]} && bytes + cost > limit)); then
+            gm identify -ping "${chunk[@]}"
+            chunk=()
+            bytes=0
+        fi
+        chunk+=("$f")
+        bytes=$((bytes + cost))
+    done
+    ((${#chunk[@]})) && gm identify -ping "${chunk[@]}"
+}
+export -f gm_identify_all
+
+# headers: per type and on the mix, info and stats of both builds and gm, in turns.
+headers() {
+    local names_file=$tmp/names
+    local -a one mix=() f
+    files_of f "$data/headers/tif"
+    local k t base
+    for ((k = 0; k < ${#f[@]}; k++)); do
+        base=${f[k]##*/}
+        base=${base%.tif}
+        for t in tif png jpg gif bmp; do
+            mix+=("$data/headers/$t/$base.$t")
+        done
+    done
+    printf '%-10s %9s %9s %9s %9s %9s %9s %9s   %s\n' set gm-ms i.bef i.aft s.bef s.aft "" "" \
+        "ratios to gm: info before/after, stats before/after; cpu-ms medians in brackets"
+    for t in tif png jpg gif bmp mix; do
+        if [[ $t == mix ]]; then one=("${mix[@]}"); else files_of one "$data/headers/$t"; fi
+        local -a names=("${one[@]}" "${one[@]}" "${one[@]}" "${one[@]}" "${one[@]}")
+        local -A wall=() cpu=()
+        local side i
+        local -a sides=(gm ib ia sb sa)
+        for ((i = 0; i <= runs; i++)); do
+            for side in "${sides[@]}"; do
+                case $side in
+                    gm) cpu_timed bash -c 'gm_identify_all "$@"' _ "${names[@]}" ;;
+                    ib) cpu_timed "$before" info "${names[@]}" ;;
+                    ia) cpu_timed "$after" info "${names[@]}" ;;
+                    sb) cpu_timed "$before" stats "${names[@]}" ;;
+                    sa) cpu_timed "$after" stats "${names[@]}" ;;
+                esac
+                # The first round warms the page cache and is not counted.
+                ((i == 0)) && continue
+                wall[$side]+="$elapsed_ms "
+                cpu[$side]+="$cpu_ms "
+            done
+        done
+        local -A wm=() cm=()
+        for side in "${sides[@]}"; do
+            # shellcheck disable=SC2086
+            wm[$side]=$(median ${wall[$side]})
+            # shellcheck disable=SC2086
+            cm[$side]=$(median ${cpu[$side]})
+        done
+        awk -v t="$t" -v g="${wm[gm]}" -v ib="${wm[ib]}" -v ia="${wm[ia]}" -v sb="${wm[sb]}" -v sa="${wm[sa]}" \
+            -v cg="${cm[gm]}" -v cib="${cm[ib]}" -v cia="${cm[ia]}" -v csb="${cm[sb]}" -v csa="${cm[sa]}" 'BEGIN {
+            printf "%-10s %9d %9d %9d %9d %9d   info %.3f -> %.3f  stats %.3f -> %.3f\n", t, g, ib, ia, sb, sa,
+                   ib / g, ia / g, sb / g, sa / g
+            printf "%-10s %9s %9s %9s %9s %9s\n", "  cpu", "[" cg "]", "[" cib "]", "[" cia "]", "[" csb "]", "[" csa "]"
+        }'
+    done
+    # The start of the process alone: one small file.
+    files_of f "$data/headers/bmp"
+    compare start info "${f[0]}"
 }
 
 median() {
@@ -75,6 +161,7 @@ for m in "${modes[@]}"; do
         thumb) compare thumb thumb 160 "$data/photo12" ;;
         decode) compare decode decode "$data/photo24" ;;
         info) compare info info "$data/mixed" ;;
+        headers) headers ;;
         page)
             files_of f "$data/photo12"
             compare page page 200 "${f[@]}"

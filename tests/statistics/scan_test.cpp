@@ -3,7 +3,10 @@
 #include "StatisticsFixture.h"
 #include "StatisticsJob.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <tuple>
 
 using namespace vv::stats;
 using vvtest::knownFiles;
@@ -172,6 +175,48 @@ TEST_F(StatisticsTest, TheScanWorksOnItsOwnCopyOfTheList)
     EXPECT_EQ(scan.next().fileName, QStringLiteral("a.png"));
     EXPECT_EQ(scan.next().fileName, QStringLiteral("b.gif"));
     EXPECT_TRUE(scan.atEnd());
+}
+
+TEST_F(StatisticsTest, TheScansOwnMeasuringAnswersAsTheHeaderMeasureEntryByEntry)
+{
+    // The scan's own session (folders kept open, a file named again measured once, its size from
+    // the same look-up) against the plain header measure and a look-up per size: every record, the
+    // counts and the report pieces alike, with and without readers ahead. The list names files
+    // twice, a hidden file (its size not counted), a missing one, a folder, an empty file and a
+    // link.
+    const QString folder = dir.filePath(QStringLiteral("pics"));
+    QStringList list = vvtest::makeKnownFiles(folder);
+    const QString hidden = folder + QStringLiteral("/.hidden.png");
+    const QString empty = folder + QStringLiteral("/empty.gif");
+    const QString link = folder + QStringLiteral("/link.png");
+    ASSERT_TRUE(QFile::copy(list.first(), hidden));
+    QFile(empty).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(list.first(), link));
+    list << list << hidden << empty << link << folder << folder + QStringLiteral("/missing.png") << QString();
+
+    const auto scanned = [&](MeasureFunction measure, int threads) {
+        StatisticsScan scan(list, ScanOptions{}, std::move(measure), threads, true);
+        QList<EntryRecord> records;
+        QList<QByteArray> pieces;
+        while (!scan.atEnd()) {
+            ReportPieces p;
+            records << scan.next(&p);
+            pieces << p.text << p.html;
+        }
+        return std::tuple(records, pieces, scan.counts());
+    };
+    const auto plain = scanned(headerMeasure(), 0);
+    EXPECT_EQ(std::get<0>(plain).size(), list.size());
+    for (const int threads : {0, 1, 4}) {
+        const auto own = scanned({}, threads);
+        EXPECT_EQ(std::get<0>(own), std::get<0>(plain)) << threads;
+        EXPECT_EQ(std::get<1>(own), std::get<1>(plain)) << threads;
+        EXPECT_EQ(std::get<2>(own), std::get<2>(plain)) << threads;
+    }
+    // The hidden file was measured, its size not counted.
+    const EntryRecord& h = std::get<0>(plain)[list.indexOf(hidden)];
+    EXPECT_FALSE(h.depthText.isEmpty());
+    EXPECT_TRUE(h.sizeText.isEmpty());
 }
 
 TEST(StatisticsProgress, FirstEntryZeroLastHundredAndASingleEntryHundred)

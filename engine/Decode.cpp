@@ -536,6 +536,8 @@ Decoded decodeFileRegion(const QString& path, QRect rect, const DecodeRequest& r
         if (error) *error = QStringLiteral("cannot decode a part of this JPG file");
         return {};
     }
+    if (within && within->keep)
+        *within->keep = std::move(share); // the caller holds the part for a while
     return out;
 }
 

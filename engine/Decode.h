@@ -48,7 +48,8 @@ Decoded decodeFile(const QString& path, const DecodeRequest& request, const Budg
 // picture as a decode returns it (oriented), the image exactly that part of the whole decode for
 // this request (whose cover is ignored); info is the whole picture's. Null when the file's type
 // cannot decode a part by itself (only sequential full-colour and grey JPEG files can), or when
-// the rect misses the picture. Within a budget, it takes the room of the part and the file's bytes.
+// the rect misses the picture. Within a budget, it takes the room of the part and the file's bytes
+// (handed to `keep` when given).
 // Nothing is cached.
 Decoded decodeFileRegion(const QString& path, QRect rect, const DecodeRequest& request, const BudgetedDecode* within,
                          QString* error = nullptr);

@@ -1,6 +1,8 @@
 #include "ImageEngine.h"
 
 #include "Decode.h"
+#include "DecodeBudget.h"
+#include "FirstPartAhead.h"
 #include "JpegWriter.h"
 #include "PixelOps.h"
 
@@ -358,28 +360,52 @@ void ImageEngine::setPicture(const QImage& picture, const ImageInfo& stored)
     setHeld(picture, !picture.isNull() && picture.size() != QSize(stored.width, stored.height));
 }
 
-void ImageEngine::takeWholePictureOf(const ImageEngine& other, QSize firstView)
+bool ImageEngine::wantsFirstPart(const EngineState& source, const JpegDecodeOptions& options, QRect first)
+{
+    // Only a pane-size picture of an unchanged file is decoded again: the rest is at hand.
+    const QRect whole(0, 0, source.info.width, source.info.height);
+    DecodeRequest request;
+    request.jpeg = options;
+    return !source.picture.isNull() && source.reduced && !source.baked && !first.isEmpty() && whole.contains(first)
+           && !first.contains(whole) && !source.fileChanged() && keptDecode(source.fileName, request).image.isNull();
+}
+
+QImage ImageEngine::decodeFirstPart(const EngineState& source, const JpegDecodeOptions& options, QRect first,
+                                    const BudgetedDecode& within)
+{
+    if (!wantsFirstPart(source, options, first))
+        return {};
+    const QSize whole(source.info.width, source.info.height);
+    DecodeRequest request;
+    request.jpeg = options;
+    const Decoded part = decodeFileRegion(source.fileName, uneditedRect(first, source.edits, whole), request, &within);
+    if (part.image.isNull() || source.edits.editedSize(QSize(part.info.width, part.info.height)) != whole)
+        return {};
+    QImage shown = source.edits.apply(part.image);
+    return shown.size() == first.size() ? shown : QImage();
+}
+
+void ImageEngine::takeWholePictureOf(const ImageEngine& other, QSize firstView, FirstPartAhead* ahead)
 {
     dropPending();
     const EngineState source = other.state();
     const JpegDecodeOptions options = other.jpegDecodeOptions();
-    const QRect whole(0, 0, source.info.width, source.info.height);
-    const QRect first = QRect(QPoint(0, 0), firstView) & whole;
-    // Only a pane-size picture of an unchanged file is decoded again: the rest is at hand.
-    DecodeRequest request;
-    request.jpeg = options;
-    if (!source.picture.isNull() && source.reduced && !source.baked && !first.isEmpty() && !first.contains(whole)
-        && !source.fileChanged() && keptDecode(source.fileName, request).image.isNull()) {
-        const BudgetedDecode within{programDecodeBudget(), 0, {}, nullptr}; // this thread is no worker
-        const Decoded part = decodeFileRegion(source.fileName, uneditedRect(first, source.edits, whole.size()), request, &within);
-        const QImage shown = part.image.isNull() ? QImage() : source.edits.apply(part.image);
-        if (shown.size() == first.size() && source.edits.editedSize(QSize(part.info.width, part.info.height)) == whole.size()) {
+    const QRect first = QRect(QPoint(0, 0), firstView) & QRect(0, 0, source.info.width, source.info.height);
+    if (wantsFirstPart(source, options, first)) {
+        QRect part = first;
+        QImage shown = ahead ? ahead->take(source, options, first, &part) : QImage();
+        if (shown.isNull()) {
+            part = first;
+            const BudgetedDecode within{programDecodeBudget(), 0, {}, nullptr}; // this thread is no worker
+            shown = decodeFirstPart(source, options, first, within);
+        }
+        if (!shown.isNull()) {
             info_ = source.info;
             edits_.clear();
             baked_ = false;
             load_ = ++g_loads; // a picture from elsewhere, as setPicture() takes it
             loadedFrom_ = FileIdentity();
-            part_ = first;
+            part_ = part;
             decodeWholeLater(source, options);
             setHeld(shown, false);
             return;
@@ -750,8 +776,17 @@ void ImageEngine::paintEvent(QPaintEvent* e)
         }
         waitForWhole();
     }
+    const ZoomMapping map = zoomMapping();
+    if (map.srcPerShownX == 1.0 && map.srcPerShownY == 1.0
+        && (picture_.format() == QImage::Format_RGB32 || picture_.format() == QImage::Format_ARGB32_Premultiplied)) {
+        // One held pixel a shown pixel: drawn straight from the picture, without making tiles
+        // (fresh memory for them costs more than the drawing).
+        const QRect wanted = e->rect().translated(scrollX_, scrollY_) & picture_.rect();
+        p.drawImage(wanted.topLeft() - QPoint(scrollX_, scrollY_), picture_, wanted);
+        return;
+    }
     // Only the part in view is made, tile by tile; the zoomed picture is never held whole.
-    tiles_.draw(p, picture_, zoomMapping(), QPoint(scrollX_, scrollY_), e->rect());
+    tiles_.draw(p, picture_, map, QPoint(scrollX_, scrollY_), e->rect());
 }
 
 void ImageEngine::resizeEvent(QResizeEvent*)

@@ -41,6 +41,8 @@ struct EngineState {
 };
 
 struct PendingWhole;
+struct BudgetedDecode;
+class FirstPartAhead;
 
 class ImageEngine : public QWidget {
     Q_OBJECT
@@ -116,7 +118,15 @@ public:
     // from the top-left corner (in the whole picture's pixels) is decoded first and held, and
     // the whole is decoded on a worker meanwhile. Until it arrives, nothing draws, reports or
     // hands out a pixel outside the part: whatever needs one waits for the whole.
-    void takeWholePictureOf(const ImageEngine& other, QSize firstView);
+    // A part decoded ahead for this picture (FirstPartAhead) is taken instead of decoding it here.
+    void takeWholePictureOf(const ImageEngine& other, QSize firstView, FirstPartAhead* ahead = nullptr);
+    // The part `first` of the whole picture `source` stands for (edited, in the whole picture's
+    // pixels), decoded by itself, when that is how the picture is best had: a pane-size picture
+    // of an unchanged file whose type can decode a part, with no whole decode of it kept, and a
+    // part smaller than the whole. Null otherwise. Any thread.
+    static QImage decodeFirstPart(const EngineState& source, const JpegDecodeOptions& options, QRect first,
+                                  const BudgetedDecode& within);
+    static bool wantsFirstPart(const EngineState& source, const JpegDecodeOptions& options, QRect first);
     // Only a part of the picture is held yet (takeWholePictureOf).
     bool isPartial() const { return pending_ != nullptr; }
     // The part held, in the whole picture's pixels (the whole picture when it is all there).

@@ -3,6 +3,8 @@
 #include "AppState.h"
 #include "CommandTable.h"
 #include "Dekora2.h"
+#include "EngineWindow.h"
+#include "FirstPartAhead.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "OwnedWindow.h"
@@ -35,6 +37,9 @@ BrowsingViewers::BrowsingViewers(AppState& state, CommandTable& commands, Dekora
     on(QStringLiteral("mnuPictureViewer"), &BrowsingViewers::mnuPictureViewer_Click);
     on(QStringLiteral("mnuPictureThumbNailViewer"), &BrowsingViewers::mnuPictureThumbNailViewer_Click);
     on(QStringLiteral("zoom"), &BrowsingViewers::mnuPictureViewer_Click);
+    // The zoom viewer's first part of the shown picture, decoded ahead while the user stays on
+    // the entry.
+    firstPartAhead_ = std::make_unique<FirstPartAhead>(engineWindow_.Picture1);
 }
 
 BrowsingViewers::~BrowsingViewers()
@@ -51,6 +56,7 @@ void BrowsingViewers::stopWorkers()
     // exit may have unloaded already).
     if (frmThumbNail* viewer = thumbNail.ifLoaded())
         viewer->page.stop();
+    firstPartAhead_.reset(); // waits for a decode under way
 }
 
 void BrowsingViewers::mnuPictureViewer_Click()
@@ -58,7 +64,7 @@ void BrowsingViewers::mnuPictureViewer_Click()
     if (state_.displayList.count() < 1)
         return;
     frmZoomView* viewer = zoomView.get();
-    viewer->takePictureOf(*display_.viewEngine());
+    viewer->takePictureOf(*display_.viewEngine(), firstPartAhead_.get());
     viewer->showModal();
     if (exitRequested() || !Dekora2::isLoaded())
         return; // the program ended while the viewer was up

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 namespace vv {
 
 class AppState;
@@ -15,14 +17,19 @@ class CommandTable;
 class Dekora2;
 class PictureDisplay;
 class checkjpg;
+class FirstPartAhead;
 
 class BrowsingViewers {
+    // The zoom viewer's first part decoded ahead; declared before the windows, which it outlives.
+    std::unique_ptr<FirstPartAhead> firstPartAhead_;
+
 public:
     BrowsingViewers(AppState& state, CommandTable& commands, Dekora2& main, checkjpg& engineWindow,
                     PictureDisplay& display);
     // The thumbnail page's workers stop before the windows go.
     ~BrowsingViewers();
-    // Ends a page fill still running; the owner calls it before any window goes.
+    // Ends a page fill still running and the first part's decode ahead; the owner calls it
+    // before any window goes.
     void stopWorkers();
     BrowsingViewers(const BrowsingViewers&) = delete;
     BrowsingViewers& operator=(const BrowsingViewers&) = delete;
@@ -30,6 +37,9 @@ public:
     // The openers: nothing happens while the display list is empty.
     void mnuPictureViewer_Click();
     void mnuPictureThumbNailViewer_Click();
+
+    // The zoom viewer's first part decoded ahead (null once the workers have stopped).
+    FirstPartAhead* firstPartAhead() { return firstPartAhead_.get(); }
 
     platform::WindowSlot<frmZoomView> zoomView;
     platform::WindowSlot<frmThumbNail> thumbNail;

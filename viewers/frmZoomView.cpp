@@ -137,7 +137,7 @@ void frmZoomView::Form_Load()
         QDir::setCurrent(state_.AppPath);
 }
 
-void frmZoomView::takePictureOf(const ImageEngine& view)
+void frmZoomView::takePictureOf(const ImageEngine& view, FirstPartAhead* ahead)
 {
     // The viewer opens at 100 % on the top-left corner, maximised: the picture's place is the
     // screen's free area below the menus and the toolbar and above the status bar (a frame only
@@ -148,7 +148,7 @@ void frmZoomView::takePictureOf(const ImageEngine& view)
     const int chrome = menuBar()->sizeHint().height() + (tlbZoom->isVisibleTo(this) ? tlbZoom->sizeHint().height() : 0)
                        + StatusBar1->sizeHint().height();
     const QSize firstView(free.width(), std::max(1, free.height() - chrome));
-    ZoomImage->takeWholePictureOf(view, firstView + QSize(kFirstViewMargin, kFirstViewMargin));
+    ZoomImage->takeWholePictureOf(view, firstView + QSize(kFirstViewMargin, kFirstViewMargin), ahead);
 }
 
 void frmZoomView::showModal()

@@ -16,6 +16,7 @@ class QToolButton;
 namespace vv {
 
 class AppState;
+class FirstPartAhead;
 class ImageEngine;
 class PanelBar;
 class checkjpg;
@@ -35,7 +36,8 @@ public:
     // file has gone or changed since it was loaded, the picture the view holds as it is. Either
     // way it stands for a picture of the stored size (zoom 1 shows that size). Where the file is
     // decoded again, the first view comes first and the rest follows (ImageEngine::takeWholePictureOf).
-    void takePictureOf(const ImageEngine& view);
+    // `ahead` may hold that first view decoded already.
+    void takePictureOf(const ImageEngine& view, FirstPartAhead* ahead = nullptr);
     // How far past the picture's place on the screen the first part decoded reaches: scrolls
     // that short show at once.
     static constexpr int kFirstViewMargin = 120;

@@ -1,10 +1,14 @@
 #include "Decode.h"
+#include "DecodeBudget.h"
+#include "FirstPartAhead.h"
 #include "ImageEngine.h"
 #include "PixelOps.h"
 #include "ExifOrientation.h"
 #include "Fixtures.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 
@@ -383,6 +387,19 @@ QImage noisyPicture(int w, int h)
     return img;
 }
 
+// Lets the event loop run until the part prepared ahead is there (or a long while has passed).
+bool waitForPart(FirstPartAhead& ahead)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (ahead.isReady())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // The part another instance's picture opens on is the top-left corner of its whole picture as
@@ -443,6 +460,68 @@ TEST_F(EngineTest, TheFirstPartIsTheCornerOfTheWholeThroughOrientationAndEdits)
             zoom.waitForWhole();
             EXPECT_FALSE(zoom.isPartial());
             EXPECT_EQ(zoom.heldPicture(), whole);
+
+            // The same part decoded ahead on a worker, as the view prepares it while the user
+            // stays on the entry, and taken by the viewer instead of a decode of its own.
+            DecodeBudget budget;
+            FirstPartAhead ahead(&view, &budget);
+            ahead.setPartSize(first + QSize(5, 3));
+            ahead.setStayMs(0);
+            // Turned round once: the view changes (the part is prepared) and shows the same.
+            ASSERT_TRUE(view.Rotate(1) && view.Rotate(1) && view.Rotate(1) && view.Rotate(1));
+            clearDecodeCache();
+            ASSERT_TRUE(waitForPart(ahead));
+            ImageEngine again;
+            again.takeWholePictureOf(view, first, &ahead);
+            ASSERT_TRUE(again.isPartial());
+            const QRect part = QRect(QPoint(0, 0), first + QSize(5, 3));
+            ASSERT_EQ(again.heldPart(), part);
+            again.resize(part.size());
+            EXPECT_EQ(again.grab().toImage().convertToFormat(QImage::Format_RGB32), whole.copy(part));
         }
     }
+}
+
+// A part prepared ahead stands for one state of the shown picture: an edit or a step lets it
+// go (and its room in the budget), and a viewer never takes a part of another picture.
+TEST_F(EngineTest, APartPreparedAheadIsDroppedWhenTheShownPictureChanges)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(noisyPicture(400, 300).save(&buffer, "JPG", 90));
+    }
+    const QString a = dir.filePath(QStringLiteral("a.jpg")), b = dir.filePath(QStringLiteral("b.jpg"));
+    for (const QString& path : {a, b}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write(bytes) > 0);
+    }
+    clearDecodeCache();
+    ImageEngine view;
+    view.setDecodeHint(QSize(80, 60));
+    DecodeBudget budget;
+    FirstPartAhead ahead(&view, &budget);
+    ahead.setPartSize(QSize(120, 90));
+    ahead.setStayMs(0);
+    ASSERT_TRUE(view.setFileName(a));
+    ASSERT_TRUE(waitForPart(ahead));
+    EXPECT_GT(budget.bytesInUse(), 0); // held within the budget
+
+    const EngineState shownThen = view.state();
+    ASSERT_TRUE(view.Rotate(1)); // an edit: the part no longer shows the picture
+    EXPECT_FALSE(ahead.isPreparing());
+    EXPECT_EQ(budget.bytesInUse(), 0);
+    QRect part;
+    EXPECT_TRUE(ahead.take(shownThen, view.jpegDecodeOptions(), QRect(0, 0, 100, 80), &part).isNull());
+
+    ASSERT_TRUE(waitForPart(ahead)); // prepared again for the turned picture
+    ASSERT_TRUE(view.setFileName(b)); // a step
+    EXPECT_EQ(budget.bytesInUse(), 0);
+    ASSERT_TRUE(waitForPart(ahead));
+    // Asked for a part larger than it holds, or for another load: nothing, and it lets go.
+    EXPECT_TRUE(ahead.take(view.state(), view.jpegDecodeOptions(), QRect(0, 0, 121, 90), &part).isNull());
+    EXPECT_FALSE(ahead.isPreparing());
+    EXPECT_EQ(budget.bytesInUse(), 0);
 }

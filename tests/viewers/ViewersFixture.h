@@ -3,6 +3,7 @@
 // viewers), a display list of pictures made in a temporary folder, and answers for the message
 // boxes and file dialogs.
 #include "BrowsingViewers.h"
+#include "FirstPartAhead.h"
 #include "Catalogue.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 // Readable failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -81,6 +84,9 @@ struct ViewersTest : ::testing::Test {
 
     void SetUp() override
     {
+        // These tests drive the viewer's own paths and hold the decode budget themselves: no part
+        // is prepared ahead behind their back.
+        browsing.firstPartAhead()->setStayMs(std::numeric_limits<int>::max());
         w = &catalogue.mainWindow();
         w->show();
         settle(); // the main window's own first layout happens now, not inside a check

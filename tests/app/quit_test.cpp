@@ -65,6 +65,25 @@ struct QuitTest : vvtest::ProgramTest {
     }
     DecodeBudget& budget() const { return programDecodeBudget(); }
 
+    // A scan of 400 entries started from the menu, ended by `end` (the exit procedure by default)
+    // while it runs in the statistics window's modal loop.
+    [[noreturn]] void endDuringAScan(std::function<void()> end = {})
+    {
+        const QStringList few = pictures(4);
+        QStringList many;
+        for (int i = 0; i < 100; ++i)
+            many << few;
+        listEntries(many);
+        statistics->statsWindow()->setYieldSliceMs(0);
+        platform::ModalRunner<frmstats>::runner = [](frmstats& s) { s.cmdScan_Click(); };
+        endWhileRunning([this] { main()->menus.action(QStringLiteral("mnuPictureImageSummary"))->trigger(); },
+                        [this] {
+                            const frmstats* s = statistics->statsWindow().ifLoaded();
+                            return s && s->ScanInProgress;
+                        },
+                        std::move(end));
+    }
+
     // In the child: `start` runs from the event loop; `running` is polled from then on, and the
     // first time it holds, the program ends. The child's exit code says what was left: 0 clean,
     // 2 the work was never seen running, 3 a worker still decodes or waits for the budget, 4
@@ -157,18 +176,7 @@ TEST_F(QuitTest, DuringAStatisticsScan)
 {
     EXPECT_EXIT(
         {
-            const QStringList few = pictures(4);
-            QStringList many;
-            for (int i = 0; i < 100; ++i)
-                many << few;
-            listEntries(many);
-            statistics->statsWindow()->setYieldSliceMs(0);
-            platform::ModalRunner<frmstats>::runner = [](frmstats& s) { s.cmdScan_Click(); };
-            endWhileRunning([this] { main()->menus.action(QStringLiteral("mnuPictureImageSummary"))->trigger(); },
-                            [this] {
-                                const frmstats* s = statistics->statsWindow().ifLoaded();
-                                return s && s->ScanInProgress;
-                            });
+            endDuringAScan();
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -178,19 +186,7 @@ TEST_F(QuitTest, BySignalDuringAStatisticsScan)
 {
     EXPECT_EXIT(
         {
-            const QStringList few = pictures(4);
-            QStringList many;
-            for (int i = 0; i < 100; ++i)
-                many << few;
-            listEntries(many);
-            statistics->statsWindow()->setYieldSliceMs(0);
-            platform::ModalRunner<frmstats>::runner = [](frmstats& s) { s.cmdScan_Click(); };
-            endWhileRunning([this] { main()->menus.action(QStringLiteral("mnuPictureImageSummary"))->trigger(); },
-                            [this] {
-                                const frmstats* s = statistics->statsWindow().ifLoaded();
-                                return s && s->ScanInProgress;
-                            },
-                            [] { std::raise(SIGTERM); });
+            endDuringAScan([] { std::raise(SIGTERM); });
         },
         ::testing::ExitedWithCode(0), "");
 }

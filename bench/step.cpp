@@ -95,8 +95,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    vv::Dekora2* w = vv::Dekora2::instance();
-    vv::checkjpg::instance();
+    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    vv::Dekora2* w = &catalogue.mainWindow();
     w->show();
     w->Picture1->resize(paneW, paneH);
     vv::transitional::state().displayList.append(files);

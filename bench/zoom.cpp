@@ -192,11 +192,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    vv::Dekora2* w = vv::Dekora2::instance();
-    vv::checkjpg::instance();
     vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
     vv::BrowsingViewers viewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
                                 catalogue.display());
+    vv::Dekora2* w = &catalogue.mainWindow();
     w->show();
     w->Picture1->resize(paneW, paneH);
     pumpFor(100);

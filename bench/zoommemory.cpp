@@ -55,7 +55,8 @@ int main(int argc, char** argv)
     const long afterDecode = vv::bench::peakKilobytes();
 
     // The viewer alone, without the main window: the engine window gives the picture's facts.
-    vv::frmZoomView viewer(vv::transitional::state(), *vv::checkjpg::instance());
+    vv::checkjpg engines;
+    vv::frmZoomView viewer(vv::transitional::state(), engines);
     viewer.Form_Load();
     vv::frmZoomView* v = &viewer;
     v->ZoomImage->setPicture(decoded.image);

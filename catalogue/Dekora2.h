@@ -64,11 +64,9 @@ public:
     Dekora2(AppState& state, CommandTable& commands, Catalogue& owner);
     ~Dekora2() override;
 
-    // transitional: the catalogue's main window, and its unload, for the parts not yet handed it
-    // (defined in Transitional.cpp; they go with it).
-    static Dekora2* instance();
+    // transitional: whether the catalogue's main window is loaded, for the parts not yet handed
+    // the catalogue (defined in Transitional.cpp; it goes with it).
     static bool isLoaded();
-    static void unload();
 
     // The exit's unload: the window hides, and closes from now on without a close request.
     void unloading();

@@ -16,9 +16,8 @@ public:
     // Made by the catalogue, which owns it.
     checkjpg();
 
-    // transitional: the catalogue's engine window for the parts not yet handed it (defined in
-    // Transitional.cpp; they go with it).
-    static checkjpg* instance();
+    // transitional: whether the catalogue's engine window is loaded, for the parts not yet handed
+    // the catalogue (defined in Transitional.cpp; it goes with it).
     static bool isLoaded();
 
     ImageEngine* Picture1 = nullptr;

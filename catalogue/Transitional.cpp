@@ -71,22 +71,10 @@ namespace vv {
 
 // transitional: the forwarders of the parts not yet handed the catalogue's objects.
 
-Dekora2* Dekora2::instance()
-{
-    Catalogue* c = transitional::liveCatalogue();
-    return c ? &c->mainWindow() : nullptr;
-}
-
 bool Dekora2::isLoaded()
 {
     // Asking makes nothing.
     return g_live && g_live->isMainWindowLoaded();
-}
-
-checkjpg* checkjpg::instance()
-{
-    Catalogue* c = transitional::liveCatalogue();
-    return c ? &c->engineWindow() : nullptr;
 }
 
 bool checkjpg::isLoaded()
@@ -104,12 +92,6 @@ void EndProcessNow()
 {
     if (Catalogue* c = transitional::liveCatalogue())
         c->EndProcessNow();
-}
-
-void Dekora2::unload()
-{
-    if (g_live)
-        g_live->unloadMainWindow();
 }
 
 void installTerminationHandlers()

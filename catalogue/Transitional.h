@@ -5,9 +5,9 @@
 // While a catalogue lives (the program's owner builds one), they answer with its objects: its
 // state, its command table, its main window and engine window. A process without an owner (the
 // tests of a single window) gets objects made on first use, kept to the end of the process.
-// The forwarders Dekora2::instance() / isLoaded() (Dekora2.h), checkjpg::instance() / isLoaded()
-// (EngineWindow.h), ExitProgram(), EndProcessNow() (Dekora2.h) and exitRequested() (Startup.h) are
-// defined in Transitional.cpp and go with these.
+// The forwarders Dekora2::isLoaded() (Dekora2.h), checkjpg::isLoaded() (EngineWindow.h),
+// ExitProgram(), EndProcessNow() (Dekora2.h) and exitRequested() (Startup.h) are defined in
+// Transitional.cpp and go with these.
 #include "AppState.h"
 #include "CommandTable.h"
 

@@ -20,7 +20,7 @@ TEST(CatalogueWiring, ButtonsAndCommandsRunTheListProceduresOnce)
     platform::setMessageHandler([](const platform::MessageRequest&) { return QMessageBox::Ok; });
     for (const bool madeAnew : {false, true}) {
         if (madeAnew) {
-            Dekora2::unload();
+            transitional::catalogue().unloadMainWindow();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         Catalogue& c = transitional::catalogue();

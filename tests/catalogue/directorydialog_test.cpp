@@ -266,7 +266,7 @@ TEST_F(DialogTest, PreviewThroughTheProbeInstance)
     bad.close();
     d->File1->refresh();
 
-    ImageEngine* view = checkjpg::instance()->Picture1;
+    ImageEngine* view = transitional::catalogue().engineWindow().Picture1;
     view->setFileName(QString());
     QLocale grouped;
     grouped.setNumberOptions(QLocale::DefaultNumberOptions);
@@ -293,7 +293,7 @@ TEST_F(DialogTest, PreviewThroughTheProbeInstance)
         EXPECT_EQ(d->lblFileInfo[2]->text(), QString::fromLatin1(c.width)) << c.name;
         EXPECT_EQ(d->lblFileInfo[3]->text(), QString::fromLatin1(c.height)) << c.name;
         EXPECT_EQ(d->lblFileInfo[4]->text(), QString::fromLatin1(c.colors)) << c.name;
-        EXPECT_EQ(checkjpg::instance()->Probe->FileName(), path(name)) << c.name;
+        EXPECT_EQ(transitional::catalogue().engineWindow().Probe->FileName(), path(name)) << c.name;
     }
     EXPECT_EQ(transitional::state().ImageWidth, 0); // the shared values describe the last preview
     // The thumbnail of the true-colour picture fits 150 pixels.
@@ -309,7 +309,7 @@ TEST_F(DialogTest, PreviewThroughTheProbeInstance)
     // A file that went away: the engine is emptied, the labels keep their values.
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("true.bmp"))));
     d->ShowFilePreview(QStringLiteral("true.bmp"));
-    EXPECT_TRUE(checkjpg::instance()->Probe->FileName().isEmpty());
+    EXPECT_TRUE(transitional::catalogue().engineWindow().Probe->FileName().isEmpty());
     EXPECT_EQ(d->lblFileInfo[2]->text(), QStringLiteral("300"));
 
     // Opening another folder clears the preview.

@@ -42,7 +42,7 @@ struct SearchTest : ::testing::Test {
     QList<QWidget*> messageParents; // the window each box stood over
     void SetUp() override
     {
-        Dekora2::instance(); // the search fills its lists
+        transitional::catalogue(); // the search fills its main window's lists
         transitional::state().preferences.reset();
         platform::setMessageHandler([this](const platform::MessageRequest& r) {
             messages << r.text;
@@ -59,7 +59,7 @@ struct SearchTest : ::testing::Test {
     QStringList selection() const
     {
         QStringList out;
-        ListBox* l = Dekora2::instance()->LstLeft;
+        ListBox* l = transitional::catalogue().mainWindow().LstLeft;
         for (int i = 0; i < l->count(); ++i)
             out << l->text(i);
         return out;
@@ -115,7 +115,7 @@ TEST_F(SearchTest, ProgressText)
 
 TEST_F(TreeSearchTest, SearchWithSubfoldersFillsTheSelectionListInOrder)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &transitional::catalogue().mainWindow();
     w->LstRight->list()->clear();
     w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
     w->LstLeft->list()->append(QStringLiteral("stale entry"));
@@ -167,7 +167,7 @@ TEST_F(TreeSearchTest, HighlightedFolderIsOpenedInsteadOfSearched)
 
 TEST_F(TreeSearchTest, CancelledDialogLeavesTheSelectionListEmpty)
 {
-    Dekora2* w = Dekora2::instance();
+    Dekora2* w = &transitional::catalogue().mainWindow();
     w->LstLeft->list()->append(QStringLiteral("stale entry"));
     w->LstRight->list()->clear();
     w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
@@ -193,7 +193,7 @@ TEST_F(TreeSearchTest, ProgressCancelAndSecondStartDuringTheWalk)
         d.cmdOK_Click();
         // Runs at the walk's first yield: a second start, then Cancel in the progress window.
         QTimer::singleShot(0, [&] {
-            statusTexts << Dekora2::instance()->StatusBar1->panelText(2);
+            statusTexts << transitional::catalogue().mainWindow().StatusBar1->panelText(2);
             search().RunPictureSearch();
             EXPECT_TRUE(search().progressWindow()->isVisible());
             search().progressWindow()->CancelButton->click();
@@ -241,7 +241,7 @@ TEST_F(TreeSearchTest, ExitDuringTheWalkEndsItWithoutRebuildingTheWindow)
         ASSERT_TRUE(d.Dir1->setPath(t.path()));
         d.chkSearchSubs->setChecked(true);
         d.cmdOK_Click();
-        QTimer::singleShot(0, [] { Dekora2::unload(); }); // the exit, reached from a yield
+        QTimer::singleShot(0, [] { transitional::catalogue().unloadMainWindow(); }); // the exit, reached from a yield
     });
     FolderSearch& running = search(); // the search of the window the exit unloads
     running.RunPictureSearch();

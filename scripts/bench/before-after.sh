@@ -4,7 +4,8 @@
 # the medians of the whole process's wall time and their ratio. The step mode prints its own
 # in-process figures for each build instead (the time from "next picture" to the painted pane).
 # Usage: scripts/bench/before-after.sh BEFORE_BENCH AFTER_BENCH DATA_DIR [MODE...]
-#   MODE: fit thumb decode page step info headers (default: all but headers). RUNS=n (default 5).
+#   MODE: fit thumb decode page step info search stats headers (default: fit thumb decode page
+#   step info). RUNS=n (default 5). search walks tree/; stats scans mixed/ and writes its reports.
 #   headers: info and stats of both builds beside gm identify -ping over each type of headers/
 #   and over all of them (every file named five times), in turns within one run: medians of the
 #   wall time and of the CPU time (user + system), and each build's ratio to gm.
@@ -161,6 +162,8 @@ for m in "${modes[@]}"; do
         thumb) compare thumb thumb 160 "$data/photo12" ;;
         decode) compare decode decode "$data/photo24" ;;
         info) compare info info "$data/mixed" ;;
+        search) compare search search "$data/tree" ;;
+        stats) compare stats stats "$data/mixed" ;;
         headers) headers ;;
         page)
             files_of f "$data/photo12"

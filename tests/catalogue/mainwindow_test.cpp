@@ -81,7 +81,7 @@ struct MainWindowTest : ::testing::Test {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
     }
-    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(catalogue, paths); }
 };
 
 } // namespace

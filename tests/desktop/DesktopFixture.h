@@ -54,7 +54,7 @@ struct DesktopTest : ::testing::Test {
         fillDisplay(paths);
         return paths;
     }
-    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(catalogue, paths); }
     int currentRow() const { return w->LstRight->listIndex(); }
 
     QAction* item(const char* name) const { return w->menus.action(QString::fromLatin1(name)); }

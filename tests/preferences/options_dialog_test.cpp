@@ -97,7 +97,7 @@ struct OptionsTest : ::testing::Test {
         return path;
     }
     // The display list holds the pictures and shows the first.
-    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(catalogue, paths); }
     bool toolbarButtonShown(int n) const { return !w->Toolbar1->button(n)->isHidden(); }
 };
 

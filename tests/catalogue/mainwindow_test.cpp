@@ -456,7 +456,6 @@ TEST_F(MainWindowTest, LabelsKeepTheWindowColourOnTheGradients)
             EXPECT_GT(background, r.width() * std::min(r.height(), 512 - r.top()) / 2) << label->objectName().toStdString();
         }
     }
-    catalogue.backgrounds().ApplyMenuColor(0);
 }
 
 TEST_F(MainWindowTest, ClipboardTakesThePathAsTheListHoldsItAndThePicture)

@@ -1,3 +1,0 @@
-#pragma once
-#include "AppState.h"
-#include "CommandTable.h"

@@ -42,7 +42,7 @@ void Application::buildSubsystems()
     Catalogue& c = catalogue_;
     // The desktop layer (slide shows, full screen, tray, wallpaper) joins the main window.
     desktop_ = std::make_unique<Desktop>(state_, commands_, c.mainWindow(), c.display());
-    options_ = std::make_unique<Options>(state_, commands_, c.mainWindow(), c.display());
+    options_ = std::make_unique<Options>(state_, commands_, c.mainWindow(), c.display(), c.backgrounds());
     info_ = std::make_unique<Info>(commands_);
     statistics_ = std::make_unique<Statistics>(state_, commands_, c.mainWindow());
     browsingViewers_ = std::make_unique<BrowsingViewers>(state_, commands_, c.mainWindow(), c.engineWindow(), c.display());

@@ -5,8 +5,8 @@
 //   vv-bench search FOLDER [--types all|default]
 //     all      every file type enabled (the default)
 //     default  the types enabled on a first run
+#include "AppState.h"
 #include "FolderSearch.h"
-#include "Transitional.h"
 #include "ListBox.h"
 #include "PreferenceValues.h"
 
@@ -34,12 +34,13 @@ int main(int argc, char** argv)
     auto* app = new QApplication(argc, argv); // never destroyed: see vv-bench
     (void)app;
 
-    vv::PreferenceValues& prefs = vv::transitional::state().preferences;
+    vv::AppState state;
+    vv::PreferenceValues& prefs = state.preferences;
     if (allTypes) {
         for (int i = 1; i <= vv::kFileTypeCount; ++i)
             prefs.chkFileType[i] = 1;
     }
-    const QString pattern = vv::BuildFilePattern(vv::transitional::state());
+    const QString pattern = vv::BuildFilePattern(state);
     if (pattern.isEmpty()) {
         std::fputs("vv-bench search: no file types enabled\n", stderr);
         return 2;

@@ -4,11 +4,11 @@
 // Prints the counts and the times.
 //
 //   vv-bench stats FILE...   or   vv-bench stats FOLDER   (its files, sorted by name)
+#include "AppState.h"
 #include "StatisticsFonts.h"
 #include "Decode.h"
 #include "ListFile.h"
 #include "PreferenceValues.h"
-#include "Transitional.h"
 #include "StatisticsJob.h"
 #include "platform/AppPaths.h"
 
@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Morvane-Software"));
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel-View"));
     vv::initialiseCodecs(argv[0]);
-    vv::transitional::state().AppPath = vv::platform::programFolder();
+    vv::AppState state;
+    state.AppPath = vv::platform::programFolder();
 
     const QStringList files = collect(argc, argv);
     if (files.size() > vv::kMaxListEntries)
@@ -76,8 +77,8 @@ int main(int argc, char** argv)
     grid.load(vv::stats::textWidthIn(vv::designFont("Arial", 9.75)));
     vv::stats::StatisticsJob::Setup setup;
     setup.entries = files;
-    setup.options = vv::stats::ScanOptions::fromPreferences(vv::transitional::state().preferences);
-    setup.reportFolder = vv::transitional::state().AppPath;
+    setup.options = vv::stats::ScanOptions::fromPreferences(state.preferences);
+    setup.reportFolder = state.AppPath;
     setup.grid = [&grid] { return &grid; };
     setup.textWidth = vv::stats::textWidthIn(vv::stats::statisticsWindowFont());
     vv::stats::StatisticsJob job(std::move(setup));

@@ -1,7 +1,9 @@
 // vv-bench-step: the time from "next picture" to the fitted picture painted in the main window,
 // over a list of files, stepping at a slow and a fast pace, next to the time of a plain fitted
 // decode of the same files for the same pane ("fit"), all in one run.
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "PumpEvents.h"
 #include "TimedFit.h"
@@ -10,7 +12,6 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Prefetch.h"
-#include "Transitional.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,9 +41,10 @@ using vv::bench::pumpFor;
 
 // Steps through the whole list once, starting a step every `intervalMs` (at once when the
 // previous step took longer); returns each step's time from the call to the finished paint.
-std::vector<double> stepThrough(vv::Dekora2* w, int count, int intervalMs)
+std::vector<double> stepThrough(vv::Catalogue& catalogue, int count, int intervalMs)
 {
-    vv::transitional::catalogue().display().clearViewCache();
+    vv::Dekora2* w = &catalogue.mainWindow();
+    catalogue.display().clearViewCache();
     vv::clearDecodeCache();
     w->LstRight->setCurrentRow(0);
     w->Picture1->repaint();
@@ -53,7 +55,7 @@ std::vector<double> stepThrough(vv::Dekora2* w, int count, int intervalMs)
         pace.start();
         QElapsedTimer t;
         t.start();
-        vv::transitional::catalogue().display().NextPicture();
+        catalogue.display().NextPicture();
         w->Picture1->repaint();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
         const qint64 left = intervalMs - pace.elapsed();
@@ -95,19 +97,21 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
+    vv::AppState state;
+    vv::CommandTable commands;
+    vv::Catalogue catalogue(state, commands);
     vv::Dekora2* w = &catalogue.mainWindow();
     w->show();
     w->Picture1->resize(paneW, paneH);
-    vv::transitional::state().displayList.append(files);
+    state.displayList.append(files);
 
     // "fit": one fitted decode per file for this pane, as the view prepares it, no cache.
     std::vector<double> fit;
     for (const QString& f : files)
         fit.push_back(vv::bench::timedFit(f, paneW, paneH));
     const Figures fitF = summarise(fit);
-    const Figures slow = summarise(stepThrough(w, int(files.size()), slowMs));
-    const Figures fast = summarise(stepThrough(w, int(files.size()), fastMs));
+    const Figures slow = summarise(stepThrough(catalogue, int(files.size()), slowMs));
+    const Figures fast = summarise(stepThrough(catalogue, int(files.size()), fastMs));
 
     std::printf("fit\t%d files, pane %dx%d: median %.1f ms, worst %.1f ms\n", int(files.size()), paneW, paneH, fitF.median, fitF.worst);
     std::printf("step every %d ms\tmedian %.1f ms, worst %.1f ms, median/fit %.3f (target <= 0.25)\n", slowMs, slow.median, slow.worst,

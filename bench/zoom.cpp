@@ -18,8 +18,10 @@
 #include "PeakMemory.h"
 #include "PumpEvents.h"
 #include "TimedFit.h"
+#include "AppState.h"
 #include "BrowsingViewers.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "Decode.h"
 #include "EngineWindow.h"
@@ -27,7 +29,6 @@
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "Prefetch.h"
-#include "Transitional.h"
 #include "frmZoomView.h"
 
 #include <QAction>
@@ -192,8 +193,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    vv::Catalogue catalogue(vv::transitional::state(), vv::transitional::commands());
-    vv::BrowsingViewers viewers(catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
+    vv::AppState state;
+    vv::CommandTable commands;
+    vv::Catalogue catalogue(state, commands);
+    vv::BrowsingViewers viewers(state, commands, catalogue.mainWindow(), catalogue.engineWindow(),
                                 catalogue.display());
     vv::Dekora2* w = &catalogue.mainWindow();
     w->show();
@@ -206,7 +209,7 @@ int main(int argc, char** argv)
         for (int i = 1; i < files.size(); ++i) {
             QElapsedTimer pace;
             pace.start();
-            vv::transitional::catalogue().display().NextPicture();
+            catalogue.display().NextPicture();
             w->Picture1->repaint();
             pumpFor(int(std::max<qint64>(0, stepMs - pace.elapsed())));
         }
@@ -247,11 +250,11 @@ int main(int argc, char** argv)
             fit.push_back(vv::bench::timedFit(f, paneW, paneH));
             // Shown as a step through a list shows it: prepared ahead at pane size while the
             // entry before it is shown, then taken.
-            vv::transitional::catalogue().display().clearViewCache();
+            catalogue.display().clearViewCache();
             vv::clearDecodeCache();
             showOnly(w, {before, f}, 0);
             pumpFor(600);
-            vv::transitional::catalogue().display().NextPicture();
+            catalogue.display().NextPicture();
             w->Picture1->repaint();
             pumpFor(300);
             const Opening o = openViewer(w, filter);

@@ -4,10 +4,10 @@
 //
 //   vv-zoom-memory ZOOM FILE [--size W H]      ZOOM in per cent: 25, 100, 500, ...
 #include "PeakMemory.h"
+#include "AppState.h"
 #include "Decode.h"
 #include "EngineWindow.h"
 #include "ImageEngine.h"
-#include "Transitional.h"
 #include "ZoomSteps.h"
 #include "frmZoomView.h"
 #include "platform/Dialogs.h"
@@ -55,8 +55,9 @@ int main(int argc, char** argv)
     const long afterDecode = vv::bench::peakKilobytes();
 
     // The viewer alone, without the main window: the engine window gives the picture's facts.
+    vv::AppState state;
     vv::checkjpg engines;
-    vv::frmZoomView viewer(vv::transitional::state(), engines);
+    vv::frmZoomView viewer(state, engines);
     viewer.Form_Load();
     vv::frmZoomView* v = &viewer;
     v->ZoomImage->setPicture(decoded.image);

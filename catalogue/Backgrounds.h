@@ -5,8 +5,6 @@
 #include <QRgb>
 #include <QString>
 
-#include "TransitionalProcedures.h"
-
 namespace vv {
 
 // Band colour of gradient index 1..7 for component value c (128..255).

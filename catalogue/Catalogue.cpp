@@ -11,7 +11,6 @@
 #include "PictureDisplay.h"
 #include "PictureLists.h"
 #include "StatusBar.h"
-#include "Transitional.h"
 
 #include <QPushButton>
 
@@ -19,8 +18,6 @@ namespace vv {
 
 Catalogue::Catalogue(AppState& state, CommandTable& commands) : state_(state), commands_(commands)
 {
-    // transitional: the parts not yet handed the catalogue reach it through the forwarders.
-    transitional::catalogueBuilt(this);
     makeWindows();
     buildModules();
     wireControls();
@@ -28,8 +25,7 @@ Catalogue::Catalogue(AppState& state, CommandTable& commands) : state_(state), c
 
 Catalogue::~Catalogue()
 {
-    // Gone for the forwarders first: what asks while the windows go finds them unloaded.
-    transitional::catalogueGone(this);
+    // Unloaded first: what asks while the windows go finds them unloaded.
     mainLoaded_ = engineLoaded_ = false;
     // The modules (the search's windows, the display's decode-ahead) go before the windows they use.
     destroyModules();

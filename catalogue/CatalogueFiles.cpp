@@ -110,7 +110,7 @@ void CatalogueFiles::SaveSettingsAndList()
 {
     const SettingsData data = SettingsData::fromPreferences(state_.preferences, state_.ViewMode, state_.ColorMNU, state_.SlideShowInterval);
     const SaveSettingsAndListResult result =
-        saveSettingsAndListFiles(GetAppPath(), data, state_.OpenedFromCommandLine, displayList());
+        saveSettingsAndListFiles(state_, GetAppPath(), data, state_.OpenedFromCommandLine, displayList());
     state_.SavingSettings = false;
     tell(result.messages());
 }

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "TransitionalProcedures.h"
-
 namespace vv {
 
 class AppState;

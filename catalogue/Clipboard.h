@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "TransitionalProcedures.h"
-
 namespace vv {
 
 class AppState;

@@ -39,6 +39,8 @@ inline const QString StopSlideShow = QStringLiteral("StopSlideShow");
 // splash (the icon stays).
 inline const QString ShowTrayWindow = QStringLiteral("ShowTrayWindow");
 inline const QString HideTrayWindow = QStringLiteral("HideTrayWindow");
+// The program's single exit (ExitProgram): writes what must be written, unloads the windows, ends.
+inline const QString Exit = QStringLiteral("Exit");
 // Every path that ends the process, first of all: removes the tray icon.
 inline const QString RemoveTrayIcon = QStringLiteral("RemoveTrayIcon");
 // The wallpaper of the slide-show targets from the shown picture: the argument is the style, 0

@@ -1,6 +1,5 @@
 #pragma once
 // Makes the main window's commands match the two lists and the count.
-#include "TransitionalProcedures.h"
 
 namespace vv {
 

@@ -10,8 +10,6 @@
 #include "Toolbar.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Transitional.h"
-#include "TransitionalProcedures.h"
 #include "AppState.h"
 #include "CommandTable.h"
 #include "StatusBar.h"
@@ -240,11 +238,11 @@ void Dekora2::buildControls()
         if (row < 0)
             return;
         leftPreviewed_ = true;
-        PreviewSelectionEntry();
+        owner_.lists().PreviewSelectionEntry();
     });
     connect(LstLeft, &QAbstractItemView::clicked, this, [this] {
         if (!std::exchange(leftPreviewed_, false))
-            PreviewSelectionEntry();
+            owner_.lists().PreviewSelectionEntry();
     });
     LstLeft->viewport()->installEventFilter(this);
     state.setZoomStep(4); // a window made anew shows 100 %, as its menu does
@@ -282,7 +280,7 @@ void Dekora2::buildMenus()
     for (int i = 1; i <= 11; ++i)
         commands.add(QStringLiteral("mnuEditZoomLevel(%1)").arg(i), [this, i] { mnuEditZoomLevel_Click(i); });
 
-    commands.add(QStringLiteral("Exit"), [this] { owner_.ExitProgram(); });
+    commands.add(command::Exit, [this] { owner_.ExitProgram(); });
     commands.add(QStringLiteral("zoomdec"), [this] { zoomStep(-1); });
     commands.add(QStringLiteral("zoominc"), [this] { zoomStep(+1); });
 }
@@ -296,7 +294,7 @@ bool Dekora2::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             LstRight->setFocus();
-            OpenDisplayListEntry();
+            owner_.lists().OpenDisplayListEntry();
             return true;
         }
     }
@@ -453,7 +451,7 @@ void Dekora2::Form_Resize()
     if (state_.CurrentFile.isEmpty()) {
         Picture1->setImage1Rect(QRectF(0, 0, Picture1->width(), Picture1->height()));
     } else {
-        DrawPicture(state_.CurrentFile, 0, GetZoomFactor());
+        owner_.display().DrawPicture(state_.CurrentFile, 0, owner_.display().GetZoomFactor());
     }
     unsetCursor();
     inResize_ = false;
@@ -499,9 +497,14 @@ void Dekora2::mousePressEvent(QMouseEvent* e)
     }
 }
 
+bool Dekora2::isLoaded() const
+{
+    return owner_.isMainWindowLoaded();
+}
+
 void Dekora2::LstRight_Click()
 {
-    SelectDisplayEntry();
+    owner_.display().SelectDisplayEntry();
 }
 
 void Dekora2::mnuFileExit_Click()
@@ -513,26 +516,26 @@ void Dekora2::mnuEditZoomLevel_Click(int index)
 {
     if (index < 1 || index > 11)
         return;
-    const float factor = zoomFactorOf(index);
+    const float factor = AppState::zoomFactorOf(index);
     // The view fits every zoomed picture back into the pane, so the engine's limits on a zoomed
     // picture do not bind it: every step is taken, whatever the engine says of its own zoom.
-    viewEngine()->setZoom(factor);
+    owner_.display().viewEngine()->setZoom(factor);
     state_.setZoomStep(index);
     // The item's own click may have taken its mark away: the marks show the step again.
     showZoomStep(index);
     state_.CurrentFile = LstRight->selectedText();
-    DrawPicture(state_.CurrentFile, 1, factor);
+    owner_.display().DrawPicture(state_.CurrentFile, 1, factor);
 }
 
 void Dekora2::refreshFromEngine()
 {
-    ImageEngine* engine = viewEngine();
+    ImageEngine* engine = owner_.display().viewEngine();
     const QImage picture = engine->heldPicture();
     const QSize before = Picture1->image1Picture().size();
     Picture1->setImage1Picture(picture);
     // A quarter turn of a picture that is not square is fitted to the pane afresh.
     if (!picture.isNull() && !before.isEmpty() && (before.width() > before.height()) != (picture.width() > picture.height()))
-        DrawPicture(state_.CurrentFile, 1, GetZoomFactor());
+        owner_.display().DrawPicture(state_.CurrentFile, 1, owner_.display().GetZoomFactor());
 }
 
 void Dekora2::closeEvent(QCloseEvent* e)

@@ -64,9 +64,9 @@ public:
     Dekora2(AppState& state, CommandTable& commands, Catalogue& owner);
     ~Dekora2() override;
 
-    // transitional: whether the catalogue's main window is loaded, for the parts not yet handed
-    // the catalogue (defined in Transitional.cpp; it goes with it).
-    static bool isLoaded();
+    // Whether the window is loaded: the exit's unload marks it unloaded at once, while the object
+    // lives on with its owner.
+    bool isLoaded() const;
 
     // The exit's unload: the window hides, and closes from now on without a close request.
     void unloading();
@@ -157,12 +157,5 @@ private:
     bool inResize_ = false;
     bool leftPreviewed_ = false; // the current click on the selection list has previewed already
 };
-
-// transitional: the catalogue's exit for the parts not yet handed it (defined in
-// Transitional.cpp). The single exit path: writes what must be written, unloads the windows and
-// ends the process.
-void ExitProgram();
-// transitional: ends the process at once: removes the tray icon, writes nothing.
-void EndProcessNow();
 
 } // namespace vv

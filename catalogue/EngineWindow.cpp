@@ -2,7 +2,6 @@
 
 #include "Catalogue.h"
 #include "Dekora2.h"
-#include "Transitional.h"
 
 #include <QVBoxLayout>
 
@@ -36,14 +35,7 @@ void checkjpg::Picture1_Change()
 
 PictureInfo GetImageInfo(ImageEngine* from)
 {
-    // transitional: the view's engine through the catalogue's forwarder, until every caller hands it.
-    ImageEngine* engine = from ? from : transitional::liveCatalogue()->engineWindow().Picture1;
-    return {engine->ImageWidth(), engine->ImageHeight(), float(engine->BitsPerPixel())};
-}
-
-void RefreshPictureFromEngine()
-{
-    transitional::liveCatalogue()->mainWindow().refreshFromEngine(); // transitional, as above
+    return {from->ImageWidth(), from->ImageHeight(), float(from->BitsPerPixel())};
 }
 
 } // namespace vv

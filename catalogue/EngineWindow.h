@@ -16,10 +16,6 @@ public:
     // Made by the catalogue, which owns it.
     checkjpg();
 
-    // transitional: whether the catalogue's engine window is loaded, for the parts not yet handed
-    // the catalogue (defined in Transitional.cpp; it goes with it).
-    static bool isLoaded();
-
     ImageEngine* Picture1 = nullptr;
     ImageEngine* Probe = nullptr;
     ImageEngine* Batch = nullptr;
@@ -30,15 +26,12 @@ private:
     void Picture1_Change();
 };
 
-// Width, height and stored depth of what an engine instance holds (the view unless told otherwise).
+// Width, height and stored depth of what an engine instance holds.
 struct PictureInfo {
     int width = 0;
     int height = 0;
     float colorDepth = 0;
 };
-PictureInfo GetImageInfo(ImageEngine* from = nullptr);
-
-// Copies the view instance's picture into the main view.
-void RefreshPictureFromEngine();
+PictureInfo GetImageInfo(ImageEngine* from);
 
 } // namespace vv

@@ -124,10 +124,9 @@ void FolderSearch::unloadWindows()
 // The yields let every command run, the exit included: after each one the search checks that
 // its windows are still there. The exit's unload of the main window marks it unloaded at once and
 // deletes it later.
-// transitional: isLoaded() goes with the window's instance; the owner's exit flag takes its place.
 bool FolderSearch::stillThere(const QPointer<Dekora2>& main) const
 {
-    return main && Dekora2::isLoaded() && dialog_.isLoaded();
+    return main && main->isLoaded() && dialog_.isLoaded();
 }
 
 void FolderSearch::message(const char* text)

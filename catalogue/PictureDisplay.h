@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "TransitionalProcedures.h"
-
 namespace vv {
 
 class ImageEngine;

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include "TransitionalProcedures.h"
-
 namespace vv {
 
 class AppState;

@@ -3,7 +3,7 @@
 #include "AtomicFile.h"
 #include "FieldReader.h"
 #include "Paths.h"
-#include "Transitional.h"
+#include "AppState.h"
 
 namespace vv {
 
@@ -225,14 +225,15 @@ QStringList SaveSettingsAndListResult::messages() const
     return texts;
 }
 
-SaveSettingsAndListResult saveSettingsAndListFiles(const QString& appPath, const SettingsData& data,
+SaveSettingsAndListResult saveSettingsAndListFiles(AppState& state, const QString& appPath, const SettingsData& data,
                                                    bool openedFromCommandLine,
                                                    const PictureList& displayList)
 {
     struct Busy {
-        Busy() { transitional::state().SavingSettings = true; }
-        ~Busy() { transitional::state().SavingSettings = false; }
-    } busy;
+        AppState& state;
+        explicit Busy(AppState& s) : state(s) { state.SavingSettings = true; }
+        ~Busy() { state.SavingSettings = false; }
+    } busy(state);
 
     SaveSettingsAndListResult result;
     result.settingsPath = settingsFilePath(appPath);

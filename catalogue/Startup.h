@@ -23,10 +23,6 @@ private:
     int pipe_[2] = {-1, -1};
 };
 
-// transitional: signals routed to the main window's close request for a program built without
-// its owner (defined in Transitional.cpp).
-void installTerminationHandlers();
-
 // The program folder with a trailing "/".
 QString GetAppPath();
 // The shortest time the splash stays up, in milliseconds (5000; a test setting may shorten it).
@@ -34,8 +30,4 @@ int splashMinimumMs();
 // The command line's picture: one pair of surrounding double quotes removed when both are there;
 // a relative path made absolute; empty when there is none.
 QString commandLinePicture(const QString& argument);
-// True once the program has begun to end (an exit during start-up ends it before the main loop).
-// transitional: the state's exitRequested for the parts not yet handed the state (defined in
-// Transitional.cpp).
-bool exitRequested();
 }

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-#include "TransitionalProcedures.h"
-
 class QTimer;
 
 namespace vv {

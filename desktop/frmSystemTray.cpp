@@ -156,7 +156,7 @@ void frmSystemTray::buildMenus()
         if (main_)
             main_->minimise();
     });
-    connect(mnuExit, &QAction::triggered, this, [] { ExitProgram(); });
+    connect(mnuExit, &QAction::triggered, this, [this] { commands_.run(command::Exit); });
     connect(mnuAbout, &QAction::triggered, this, [this] { commands_.run(QStringLiteral("mnuHelpAbout")); });
 }
 

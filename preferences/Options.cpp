@@ -14,12 +14,13 @@ const char* const kCommands[] = {"mnuOptionsFileTypes", "mnuOptionsScreenSetting
                                  "mnuOptionsAssociate", "mnuOptionsToolbarSettings", "filetype"};
 } // namespace
 
-Options::Options(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display)
-    : state_(state), commands_(commands), main_(main), display_(display)
+Options::Options(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display,
+                 Backgrounds& backgrounds)
+    : state_(state), commands_(commands), main_(main), display_(display), backgrounds_(backgrounds)
 {
     // Made on first use, when the engine window (made by the start-up) holds the view instance.
     dialog_.setFactory([this] {
-        auto* d = new frmPreferences(main_, state_, commands_, display_);
+        auto* d = new frmPreferences(main_, state_, commands_, display_, backgrounds_);
         d->Form_Load();
         return d;
     });

@@ -7,6 +7,7 @@
 namespace vv {
 
 class AppState;
+class Backgrounds;
 class CommandTable;
 class Dekora2;
 class PictureDisplay;
@@ -15,8 +16,8 @@ class frmPreferences;
 class Options {
 public:
     // The dialog acts on the main window, the settings values of the state and the main view's
-    // picture (its engine instance, taken when the dialog is made).
-    Options(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display);
+    // picture (its engine instance, taken when the dialog is made), and the main window's backdrop.
+    Options(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display, Backgrounds& backgrounds);
     ~Options();
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
@@ -40,6 +41,7 @@ private:
     CommandTable& commands_;
     Dekora2& main_;
     PictureDisplay& display_;
+    Backgrounds& backgrounds_;
     platform::WindowSlot<frmPreferences> dialog_;
 };
 

@@ -188,12 +188,14 @@ void fileTypeColumns(QCheckBox* (&boxes)[kFileTypeCount + 1], QWidget* page, int
 
 // ---------------------------------------------------------------- construction
 
-frmPreferences::frmPreferences(Dekora2& main, AppState& appState, CommandTable& commands, PictureDisplay& display)
+frmPreferences::frmPreferences(Dekora2& main, AppState& appState, CommandTable& commands, PictureDisplay& display,
+                               Backgrounds& backgrounds)
     : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , state(appState.preferences)
     , main_(main)
     , commands_(commands)
     , display_(display)
+    , backgrounds_(backgrounds)
     , engine_(display.viewEngine())
 {
     setWindowTitle(QStringLiteral("Morvane-Software Vistrel-View - Preferences"));
@@ -556,7 +558,7 @@ void frmPreferences::cmdAssocInvertAll_Click()
 
 void frmPreferences::lblDekora2Color_Click(int index)
 {
-    ApplyMenuColor(index);
+    backgrounds_.ApplyMenuColor(index);
 }
 
 void frmPreferences::chkMenuAltBackground_Click()

@@ -20,6 +20,7 @@ class QSlider;
 namespace vv {
 
 class AppState;
+class Backgrounds;
 class ColorSwatch;
 class CommandTable;
 class Dekora2;
@@ -34,7 +35,8 @@ public:
     // Made by its owner over the main window and the state's settings values; it acts on the
     // main view's picture through the display (its engine instance taken now) and runs the
     // statistics window by name.
-    frmPreferences(Dekora2& main, AppState& appState, CommandTable& commands, PictureDisplay& display);
+    frmPreferences(Dekora2& main, AppState& appState, CommandTable& commands, PictureDisplay& display,
+                   Backgrounds& backgrounds);
 
     // Shows the dialog modally on the page it is on (tests drive it through
     // platform::ModalRunner<frmPreferences>).
@@ -166,6 +168,7 @@ private:
     Dekora2& main_;
     CommandTable& commands_;
     PictureDisplay& display_;
+    Backgrounds& backgrounds_;
     QPointer<ImageEngine> engine_;
 };
 

@@ -296,8 +296,7 @@ void frmstats::maybeYield()
     sinceYield_.restart();
     // The program ended meanwhile: the main window, which owns this one, is on its way out, so
     // the scan finishes the entry in hand and yields no more.
-    // transitional: state_.exitRequested once the exit sets it; until then the exit's own flag.
-    if (exitRequested())
+    if (state_.exitRequested)
         ScanInProgress = false;
 }
 

@@ -66,7 +66,7 @@ void BrowsingViewers::mnuPictureViewer_Click()
     frmZoomView* viewer = zoomView.get();
     viewer->takePictureOf(*display_.viewEngine(), firstPartAhead_.get());
     viewer->showModal();
-    if (exitRequested() || !Dekora2::isLoaded())
+    if (state_.exitRequested || !main_.isLoaded())
         return; // the program ended while the viewer was up
     // The shown entry is drawn again from the picture the view holds, edits and all: a reload
     // from the file would throw unsaved edits away.

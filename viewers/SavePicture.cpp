@@ -60,8 +60,8 @@ bool takeSnapshot(QWidget* parent, const ImageEngine* view, EngineState& state)
 }
 
 // The Save dialog both commands show (a BMP default extension, an overwrite prompt).
-platform::FileDialogAnswer askWhereToSave(QWidget* parent, const QString& title, const QStringList& filters,
-                                          const QString& proposed)
+platform::FileDialogAnswer askWhereToSave(const AppState& state, QWidget* parent, const QString& title,
+                                          const QStringList& filters, const QString& proposed)
 {
     platform::FileDialogRequest request;
     request.save = true;
@@ -70,7 +70,7 @@ platform::FileDialogAnswer askWhereToSave(QWidget* parent, const QString& title,
     request.defaultSuffix = QStringLiteral("BMP");
     request.fileName = proposed;
     platform::FileDialogAnswer answer = platform::showFileDialog(parent, request);
-    if (exitRequested())
+    if (state.exitRequested)
         answer.accepted = false; // the program ended while the dialog was up
     return answer;
 }
@@ -119,7 +119,7 @@ void Viewers::SaveImageAs()
     if (!takeSnapshot(main, display_.viewEngine(), snapshot))
         return;
     const platform::FileDialogAnswer answer =
-        askWhereToSave(main, QStringLiteral("Save Image As"),
+        askWhereToSave(state_, main, QStringLiteral("Save Image As"),
                        {QStringLiteral("Bitmap Files (*.BMP)"), QStringLiteral("JPEG Format (*.JPG)")},
                        proposedImageName(state_.CurrentFile));
     if (!answer.accepted)
@@ -181,7 +181,7 @@ void Viewers::SaveThumbnail()
     if (!takeSnapshot(main, display_.viewEngine(), snapshot))
         return;
     const platform::FileDialogAnswer answer = askWhereToSave(
-        main, QStringLiteral("Save Thumbnail Of Current Image"), {QStringLiteral("Bitmap Files (*.BMP)")},
+        state_, main, QStringLiteral("Save Thumbnail Of Current Image"), {QStringLiteral("Bitmap Files (*.BMP)")},
         proposedThumbnailName(state_.CurrentFile));
     if (!answer.accepted)
         return;

@@ -1,6 +1,7 @@
 #include "ZoomSteps.h"
 
 #include "Formatting.h"
+#include "AppState.h"
 #include "PictureDisplay.h"
 
 #include <QLocale>
@@ -31,7 +32,7 @@ QString threeDigits(int v)
 double stepFactor(int item)
 {
     // The main window's zoom menu counts its first eleven items the same way.
-    return validItem(item) ? double(zoomFactorOf(item)) : 1.0;
+    return validItem(item) ? double(AppState::zoomFactorOf(item)) : 1.0;
 }
 
 QString stepCaption(int item)

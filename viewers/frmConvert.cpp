@@ -1,5 +1,6 @@
 #include "frmConvert.h"
 
+#include "AppState.h"
 #include "Backgrounds.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
@@ -153,7 +154,7 @@ void Viewers::mnuFileBatchConvertImages_Click()
         return; // a second start while one runs is ignored
     frmConvertFileType* type = convertFileType.get();
     type->showModal();
-    if (exitRequested())
+    if (state_.exitRequested)
         return;
     if (type->closedByCloseBox()) {
         convertFileType.unload(); // a fresh dialog has no type chosen
@@ -177,9 +178,9 @@ void Viewers::mnuFileBatchConvertImages_Click()
     for (int i = 0; i < list->count(); ++i)
         sources << list->text(i);
     BatchConverter converter(sources, settings);
-    auto yield = [] {
+    auto yield = [this] {
         platform::yieldToEvents();
-        return !exitRequested();
+        return !state_.exitRequested;
     };
     for (int i = 0; i < converter.count(); ++i) {
         if (!yield())
@@ -192,7 +193,7 @@ void Viewers::mnuFileBatchConvertImages_Click()
     }
     converting_ = false;
     progress->hide();
-    if (exitRequested()) {
+    if (state_.exitRequested) {
         converter.stop(); // whole files only: the ones not committed are removed
         return;
     }

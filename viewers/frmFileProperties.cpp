@@ -1,5 +1,6 @@
 #include "frmFileProperties.h"
 
+#include "AppState.h"
 #include "Backgrounds.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
@@ -90,7 +91,7 @@ void frmFileProperties::ShowFileProperties()
 {
     const QString path = main_.LstRight->selectedText();
     const FilePropertyTexts t = readFileProperties(path, engineWindow_.Probe, GetAppPath(), state_);
-    if (exitRequested())
+    if (state_.exitRequested)
         return; // the program ended while the file was read
     for (int i = 0; i < 7; ++i)
         lblFileInfo[i]->setText(t.values[size_t(i)]);

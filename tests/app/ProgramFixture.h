@@ -6,8 +6,10 @@
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "Desktop.h"
+#include "FolderSearch.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
+#include "PictureLists.h"
 #include "Startup.h"
 #include "preferences/Info.h"
 #include "preferences/Options.h"
@@ -49,6 +51,9 @@ struct ProgramTest : ::testing::Test {
     vv::Dekora2* main() const { return &app->mainWindow(); }
     vv::AppState& state() const { return app->state(); }
     vv::CommandTable& commands() const { return app->commands(); }
+    vv::Catalogue& catalogue() const { return app->catalogue(); }
+    vv::PictureDisplay& display() const { return app->catalogue().display(); }
+    vv::PictureLists& lists() const { return app->catalogue().lists(); }
 
     QString picture(const QString& name, int width = 64, int height = 48, const char* format = "PNG")
     {
@@ -71,7 +76,7 @@ struct ProgramTest : ::testing::Test {
         for (const QString& p : paths)
             main()->LstRight->list()->append(p);
         main()->lblCount->setText(QString::number(main()->LstRight->count()));
-        vv::UpdateControlStates();
+        catalogue().controlStates().UpdateControlStates();
     }
     static void settle(int ms = 50)
     {

@@ -157,7 +157,7 @@ TEST_F(LifecycleTest, ExitWritesFirstThenUnloadsInItsOrderAndEndsTheLoop)
     log.events.clear();
 
     recordTrayIconRemoval();
-    recordUnload(directoryDialog(), QStringLiteral("directory dialog"));
+    recordUnload(catalogue().search().directoryDialog(), QStringLiteral("directory dialog"));
     bool writtenFirst = false;
     log.onEvent = [&](const QString& event) {
         if (event == QLatin1String("tray icon removed"))

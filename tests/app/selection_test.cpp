@@ -33,11 +33,11 @@ struct SelectionTest : vvtest::ProgramTest {
         main()->show();
         settle(); // the first activation's layout draws nothing yet: the list is empty
     }
-    quint64 loads() const { return viewEngine()->loadNumber(); }
+    quint64 loads() const { return display().viewEngine()->loadNumber(); }
     // The list of five, entry 3 selected and shown.
     void startFromThree()
     {
-        ClearDisplayList();
+        lists().ClearDisplayList();
         listEntries(paths);
         main()->LstRight->setListIndex(2);
         settle();
@@ -102,16 +102,16 @@ TEST_F(SelectionTest, EveryWayOfSelectingShowsTheEntryOnce)
         {"mouse click", [&] { click(4); }, 1, 4},
         {"arrow key", [&] { key(Qt::Key_Down); }, 1, 3},
         {"setting the list index", [&] { main()->LstRight->setListIndex(0); }, 1, 0},
-        {"next picture", [&] { NextPicture(); }, 1, 3},
-        {"previous picture", [&] { PreviousPicture(); }, 1, 1},
+        {"next picture", [&] { display().NextPicture(); }, 1, 3},
+        {"previous picture", [&] { display().PreviousPicture(); }, 1, 1},
         {"the tray's next image", [&] { desktop->systemTray()->mnuNextImage->trigger(); }, 1, 3},
         {"a slide-show step", [&] { desktop->slideShow().tmrSlideShow_Timer(); }, 1, 3},
         {"loading the standard list", [&] { main()->menus.action(QStringLiteral("mnuFileLoad"))->trigger(); }, 1, 3},
         {"the thumbnail viewer's double click", [&] { doubleClickThumbnail(); }, 1, 3},
-        {"moving the entry down", [&] { MoveDisplayEntryDown(); }, 1, 3},
-        {"moving the entry up", [&] { MoveDisplayEntryUp(); }, 1, 1},
-        {"removing the entry", [&] { RemoveOneFromDisplayList(); }, 1, 1},
-        {"opening the entry", [&] { OpenDisplayListEntry(); }, 1, 2},
+        {"moving the entry down", [&] { lists().MoveDisplayEntryDown(); }, 1, 3},
+        {"moving the entry up", [&] { lists().MoveDisplayEntryUp(); }, 1, 1},
+        {"removing the entry", [&] { lists().RemoveOneFromDisplayList(); }, 1, 1},
+        {"opening the entry", [&] { lists().OpenDisplayListEntry(); }, 1, 2},
     };
     for (const auto& c : cases) {
         startFromThree();
@@ -132,17 +132,17 @@ TEST_F(SelectionTest, EveryWayOfSelectingShowsTheEntryOnce)
 TEST_F(SelectionTest, ListOperationsShowWhatTheySelect)
 {
     startFromThree();
-    AddToSelectionList(picture(QStringLiteral("added.png")));
+    lists().AddToSelectionList(picture(QStringLiteral("added.png")));
     main()->LstLeft->setListIndex(0);
     quint64 before = loads();
-    AddOneToDisplayList();
+    lists().AddOneToDisplayList();
     EXPECT_EQ(loads() - before, 2u);
     EXPECT_EQ(main()->LstRight->listIndex(), 0);
 
-    AddToSelectionList(picture(QStringLiteral("more.png")));
+    lists().AddToSelectionList(picture(QStringLiteral("more.png")));
     main()->LstRight->setListIndex(3);
     before = loads();
-    AddAllToDisplayList();
+    lists().AddAllToDisplayList();
     EXPECT_EQ(loads() - before, 1u);
     EXPECT_EQ(main()->LstRight->listIndex(), 0);
 

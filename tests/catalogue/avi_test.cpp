@@ -1,7 +1,8 @@
 // The search animation's player: our own clip, clips built here byte by byte, and damaged ones.
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "FolderSearch.h"
-#include "Transitional.h"
 #include "SearchProgress.h"
 #include "platform/AviPlayer.h"
 
@@ -425,7 +426,10 @@ TEST(AviPlayer, PlaysOnATimerAndRefusesBadFiles)
 
 TEST(SearchProgressWindow, ShowsItsClipAndCancelStopsTheSearch)
 {
-    vv::frmlocatefiles* w = vv::transitional::catalogue().search().progressWindow();
+    vv::AppState state;
+    vv::CommandTable commands;
+    vv::Catalogue catalogue{state, commands};
+    vv::frmlocatefiles* w = catalogue.search().progressWindow();
     EXPECT_EQ(w->Label1->text(), QStringLiteral("Vistrel-View is scanning the selected Drive and Folder(s) for graphic image files."));
     EXPECT_EQ(w->CancelButton->text(), QStringLiteral("Cancel"));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -434,9 +438,9 @@ TEST(SearchProgressWindow, ShowsItsClipAndCancelStopsTheSearch)
     EXPECT_TRUE(w->player()->isOpen());
     EXPECT_TRUE(w->player()->isPlaying());
     EXPECT_FALSE(w->Animation1->pixmap().isNull());
-    vv::transitional::state().SearchFlag = true;
+    state.SearchFlag = true;
     w->CancelButton->click();
-    EXPECT_FALSE(vv::transitional::state().SearchFlag);
+    EXPECT_FALSE(state.SearchFlag);
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->player()->isPlaying());
 }

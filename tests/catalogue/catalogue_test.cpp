@@ -1,31 +1,44 @@
 // The catalogue wires the main window to its modules: each button and each command by name runs
 // the lists' procedure once, also for a main window made anew (its catalogue is built anew, and
 // the previous one's wiring is gone with it).
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "ListBox.h"
 #include "PictureLists.h"
-#include "Transitional.h"
 #include "platform/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace vv;
 
-TEST(CatalogueWiring, ButtonsAndCommandsRunTheListProceduresOnce)
+namespace {
+struct CatalogueWiring : ::testing::Test {
+    // The state and the command table outlive the first catalogue: the second is built over them,
+    // so whatever the first left behind would show.
+    AppState state;
+    CommandTable commands;
+    std::optional<Catalogue> catalogue;
+};
+} // namespace
+
+TEST_F(CatalogueWiring, ButtonsAndCommandsRunTheListProceduresOnce)
 {
     platform::setMessageHandler([](const platform::MessageRequest&) { return QMessageBox::Ok; });
     for (const bool madeAnew : {false, true}) {
         if (madeAnew) {
-            transitional::catalogue().unloadMainWindow();
+            catalogue->unloadMainWindow();
+            catalogue.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        Catalogue& c = transitional::catalogue();
+        Catalogue& c = catalogue.emplace(state, commands);
         Dekora2& w = c.mainWindow();
-        AppState& state = c.state();
         c.lists().ClearDisplayList();
         state.selectionList.clear();
         for (const char* p : {"/none/c.png", "/none/a.png", "/none/b.png"})

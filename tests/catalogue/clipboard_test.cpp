@@ -1,7 +1,8 @@
 // The picture on the clipboard: the types offered, and the picture itself (the quick PNG is
 // written by the engine's storedPng, tested there).
+#include "AppState.h"
 #include "Catalogue.h"
-#include "Transitional.h"
+#include "CommandTable.h"
 #include "Clipboard.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
@@ -20,19 +21,28 @@ using namespace vv;
 using vv::test::noise;
 using vv::test::plain;
 
-TEST(ClipboardPicture, OffersQuickTypesAndThePictureItself)
+namespace {
+struct ClipboardPicture : ::testing::Test {
+    // The catalogue over a state and a command table of the test's own.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
+};
+} // namespace
+
+TEST_F(ClipboardPicture, OffersQuickTypesAndThePictureItself)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("copied.png"));
     const QImage picture = noise(90, 60, QImage::Format_RGB32);
     ASSERT_TRUE(picture.save(path));
-    Dekora2* w = &transitional::catalogue().mainWindow();
+    Dekora2* w = &catalogue.mainWindow();
     w->LstRight->list()->append(path);
     w->lblCount->setText(QStringLiteral("1"));
     w->LstRight->setListIndex(0);
-    transitional::catalogue().controlStates().UpdateControlStates();
+    catalogue.controlStates().UpdateControlStates();
 
-    transitional::catalogue().clipboard().CopyPictureToClipboard();
+    catalogue.clipboard().CopyPictureToClipboard();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     // Only types a paste serves at once; no slow encoders (JPEG, TIFF) behind others.

@@ -1,10 +1,11 @@
 // The directory dialog driven by the test: folders, drives, quick folders, file types, preview,
 // OK and Cancel; and the drive list read from a mount table.
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "DirectoryDialog.h"
 #include "EngineWindow.h"
 #include "ImageEngine.h"
-#include "Transitional.h"
 #include "platform/Dialogs.h"
 #include "platform/Drives.h"
 #include "preferences/PreferenceValues.h"
@@ -36,13 +37,15 @@ inline void PrintTo(const QString& s, std::ostream* os)
 namespace {
 
 struct DialogTest : ::testing::Test {
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
     QTemporaryDir tmp;
-    SelectPictureDirectoryForm* d = transitional::catalogue().search().directoryDialog();
+    SelectPictureDirectoryForm* d = catalogue.search().directoryDialog();
     int messages = 0;
 
     void SetUp() override
     {
-        transitional::state().preferences.reset();
         platform::setMessageHandler([this](const platform::MessageRequest&) {
             ++messages;
             return QMessageBox::Ok;
@@ -56,8 +59,6 @@ struct DialogTest : ::testing::Test {
     void TearDown() override
     {
         platform::setMessageHandler(nullptr);
-        transitional::commands().remove(command::ShowPreferences);
-        transitional::state().preferences.reset();
     }
     QString path(const QString& rel) const { return tmp.path() + QLatin1Char('/') + rel; }
     void touch(const QString& rel) const
@@ -117,7 +118,7 @@ TEST_F(DialogTest, FolderBoxListsSubfoldersAndFollowsTheOpenFolder)
     // Hidden folders are left out; names sort without regard to case.
     EXPECT_EQ(subfolders(), QStringList({path("alpha"), path("Beta"), path("Gamma")}));
     EXPECT_EQ(d->Dir1->highlightedPath(), tmp.path());
-    EXPECT_EQ(transitional::state().ChosenDirectory, tmp.path());
+    EXPECT_EQ(state.ChosenDirectory, tmp.path());
     EXPECT_EQ(d->File1->path(), tmp.path());
 
     // Highlighting alone opens nothing; the space bar opens the highlighted folder.
@@ -126,7 +127,7 @@ TEST_F(DialogTest, FolderBoxListsSubfoldersAndFollowsTheOpenFolder)
     EXPECT_EQ(d->Dir1->path(), tmp.path());
     pressKey(d->Dir1, Qt::Key_Space);
     EXPECT_EQ(d->Dir1->path(), path("alpha"));
-    EXPECT_EQ(transitional::state().ChosenDirectory, path("alpha"));
+    EXPECT_EQ(state.ChosenDirectory, path("alpha"));
     EXPECT_EQ(d->File1->path(), path("alpha"));
     EXPECT_EQ(subfolders(), QStringList{path("alpha/inner")});
 
@@ -153,13 +154,13 @@ TEST_F(DialogTest, FolderBoxListsSubfoldersAndFollowsTheOpenFolder)
 TEST_F(DialogTest, OkAndCancelWriteTheChosenFolder)
 {
     d->cmdOK_Click();
-    EXPECT_EQ(transitional::state().ChosenDirectory, tmp.path() + QLatin1Char('/'));
+    EXPECT_EQ(state.ChosenDirectory, tmp.path() + QLatin1Char('/'));
     ASSERT_TRUE(d->Dir1->setPath(QStringLiteral("/")));
-    EXPECT_EQ(transitional::state().ChosenDirectory, QStringLiteral("/"));
+    EXPECT_EQ(state.ChosenDirectory, QStringLiteral("/"));
     d->cmdOK_Click();
-    EXPECT_EQ(transitional::state().ChosenDirectory, QStringLiteral("/"));
+    EXPECT_EQ(state.ChosenDirectory, QStringLiteral("/"));
     d->cmdCancel_Click();
-    EXPECT_EQ(transitional::state().ChosenDirectory, QString());
+    EXPECT_EQ(state.ChosenDirectory, QString());
 
     // The real modal loop: shown, answered, hidden.
     SelectPictureDirectoryForm::setModalRunner(nullptr);
@@ -170,11 +171,11 @@ TEST_F(DialogTest, OkAndCancelWriteTheChosenFolder)
     });
     d->showModal();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(transitional::state().ChosenDirectory, tmp.path() + QLatin1Char('/'));
+    EXPECT_EQ(state.ChosenDirectory, tmp.path() + QLatin1Char('/'));
     QTimer::singleShot(0, d, [this] { pressKey(d, Qt::Key_Escape); });
     d->showModal();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(transitional::state().ChosenDirectory, QString());
+    EXPECT_EQ(state.ChosenDirectory, QString());
 }
 
 TEST_F(DialogTest, FileBoxShowsTheEnabledTypes)
@@ -183,9 +184,9 @@ TEST_F(DialogTest, FileBoxShowsTheEnabledTypes)
 
     // The options dialog changes the types; the box follows when it closes.
     int pages = -1;
-    transitional::commands().add(command::ShowPreferences, [&](int page) {
+    commands.add(command::ShowPreferences, [&](int page) {
         pages = page;
-        PreferenceValues& p = transitional::state().preferences;
+        PreferenceValues& p = state.preferences;
         for (int i = 1; i <= kFileTypeCount; ++i)
             p.chkFileType[i] = PreferenceValues::fileTypeName(i) == QLatin1String("JPG") ? 1 : 0;
     });
@@ -194,12 +195,12 @@ TEST_F(DialogTest, FileBoxShowsTheEnabledTypes)
     EXPECT_EQ(fileBox(), QStringList({"one.jpg", "two.JPEG"}));
 
     // Each showing builds the pattern afresh.
-    transitional::state().preferences.reset();
+    state.preferences.reset();
     d->Form_Activate();
     EXPECT_EQ(fileBox().size(), 4);
 
     // Without an options dialog the button does nothing.
-    transitional::commands().remove(command::ShowPreferences);
+    commands.remove(command::ShowPreferences);
     d->cmdSelectFileTypes->click();
     EXPECT_EQ(fileBox().size(), 4);
 }
@@ -266,7 +267,7 @@ TEST_F(DialogTest, PreviewThroughTheProbeInstance)
     bad.close();
     d->File1->refresh();
 
-    ImageEngine* view = transitional::catalogue().engineWindow().Picture1;
+    ImageEngine* view = catalogue.engineWindow().Picture1;
     view->setFileName(QString());
     QLocale grouped;
     grouped.setNumberOptions(QLocale::DefaultNumberOptions);
@@ -293,23 +294,23 @@ TEST_F(DialogTest, PreviewThroughTheProbeInstance)
         EXPECT_EQ(d->lblFileInfo[2]->text(), QString::fromLatin1(c.width)) << c.name;
         EXPECT_EQ(d->lblFileInfo[3]->text(), QString::fromLatin1(c.height)) << c.name;
         EXPECT_EQ(d->lblFileInfo[4]->text(), QString::fromLatin1(c.colors)) << c.name;
-        EXPECT_EQ(transitional::catalogue().engineWindow().Probe->FileName(), path(name)) << c.name;
+        EXPECT_EQ(catalogue.engineWindow().Probe->FileName(), path(name)) << c.name;
     }
-    EXPECT_EQ(transitional::state().ImageWidth, 0); // the shared values describe the last preview
+    EXPECT_EQ(state.ImageWidth, 0); // the shared values describe the last preview
     // The thumbnail of the true-colour picture fits 150 pixels.
     d->ShowFilePreview(QStringLiteral("true.bmp"));
     ASSERT_FALSE(d->imgThumbNail->pixmap().isNull());
     EXPECT_EQ(d->imgThumbNail->pixmap().width(), 150);
-    EXPECT_EQ(transitional::state().ImageWidth, 300);
-    EXPECT_EQ(transitional::state().ImageHeight, 200);
-    EXPECT_EQ(transitional::state().ColorDepth, 24.0f);
+    EXPECT_EQ(state.ImageWidth, 300);
+    EXPECT_EQ(state.ImageHeight, 200);
+    EXPECT_EQ(state.ColorDepth, 24.0f);
     // The main view's picture is never touched.
     EXPECT_TRUE(view->FileName().isEmpty());
 
     // A file that went away: the engine is emptied, the labels keep their values.
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("true.bmp"))));
     d->ShowFilePreview(QStringLiteral("true.bmp"));
-    EXPECT_TRUE(transitional::catalogue().engineWindow().Probe->FileName().isEmpty());
+    EXPECT_TRUE(catalogue.engineWindow().Probe->FileName().isEmpty());
     EXPECT_EQ(d->lblFileInfo[2]->text(), QStringLiteral("300"));
 
     // Opening another folder clears the preview.

@@ -1,10 +1,11 @@
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
 #include "PixelOps.h"
-#include "Transitional.h"
 #include "StatusBar.h"
 #include "preferences/PreferenceValues.h"
 
@@ -36,15 +37,19 @@ void settle()
         QApplication::processEvents();
 }
 
-// Starts the program once in this process with a picture on its command line.
+// Starts the program with a picture on its command line, anew for each test.
 struct DisplayTest : ::testing::Test {
-    static inline QTemporaryDir dir;
-    static inline QString first;
+    QTemporaryDir dir;
+    QString first;
+    // The catalogue over a state and a command table of the test's own.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
+    Dekora2* w = &catalogue.mainWindow();
 
-    static void SetUpTestSuite()
+    void SetUp() override
     {
         first = makePicture(dir, QStringLiteral("wide picture.png"), 3000, 1000, Qt::red);
-        Dekora2* w = &transitional::catalogue().mainWindow();
         ASSERT_TRUE(w->Form_Load(QLatin1Char('"') + first + QLatin1Char('"')));
         settle();
     }
@@ -54,8 +59,7 @@ struct DisplayTest : ::testing::Test {
 
 TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
 {
-    Dekora2* w = &transitional::catalogue().mainWindow();
-    EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
+    EXPECT_TRUE(state.OpenedFromCommandLine);
     ASSERT_EQ(w->LstRight->count(), 1);
     EXPECT_EQ(w->LstRight->text(0), first);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("1"));
@@ -70,12 +74,11 @@ TEST_F(DisplayTest, CommandLinePictureIsTheOnlyEntryShownFittedAndCentred)
     EXPECT_EQ(w->Picture1->image1Rect(), expected);
     EXPECT_TRUE(w->Picture1->image1Visible());
     // The view decoded for the pane, not the whole picture, yet reports the stored size.
-    EXPECT_EQ(transitional::catalogue().engineWindow().Picture1->ImageWidth(), 3000);
+    EXPECT_EQ(catalogue.engineWindow().Picture1->ImageWidth(), 3000);
 }
 
 TEST_F(DisplayTest, NextAndPreviousWrapAround)
 {
-    Dekora2* w = &transitional::catalogue().mainWindow();
     const QString second = makePicture(dir, QStringLiteral("tall.png"), 100, 900, Qt::blue);
     const QString third = makePicture(dir, QStringLiteral("small.png"), 40, 30, Qt::green);
     w->LstRight->list()->append(second);
@@ -83,27 +86,26 @@ TEST_F(DisplayTest, NextAndPreviousWrapAround)
     w->lblCount->setText(QStringLiteral("3"));
     w->LstRight->setCurrentRow(0);
 
-    transitional::catalogue().display().NextPicture();
-    EXPECT_EQ(transitional::state().CurrentIndex, 2);
+    catalogue.display().NextPicture();
+    EXPECT_EQ(state.CurrentIndex, 2);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Tall.Png"));
-    transitional::catalogue().display().NextPicture();
+    catalogue.display().NextPicture();
     EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("40 X 30 X 24"));
-    transitional::catalogue().display().NextPicture();
-    EXPECT_EQ(transitional::state().CurrentIndex, 1);
+    catalogue.display().NextPicture();
+    EXPECT_EQ(state.CurrentIndex, 1);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("1"));
-    PreviousPicture();
-    EXPECT_EQ(transitional::state().CurrentIndex, 3);
+    catalogue.display().PreviousPicture();
+    EXPECT_EQ(state.CurrentIndex, 3);
     const int bw = w->Picture1->width(), bh = w->Picture1->height();
     EXPECT_EQ(w->Picture1->image1Rect(), centredIn(QSize(40, 30), bw, bh)); // small pictures keep their size
 }
 
 TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
 {
-    Dekora2* w = &transitional::catalogue().mainWindow();
-    transitional::state().preferences.chkStretch = 1;
-    transitional::catalogue().display().DrawPicture(first, 0, 1.0f);
+    state.preferences.chkStretch = 1;
+    catalogue.display().DrawPicture(first, 0, 1.0f);
     EXPECT_EQ(w->Picture1->image1Rect(), QRectF(0, 0, w->Picture1->width(), w->Picture1->height()));
-    transitional::state().preferences.chkStretch = 0;
+    state.preferences.chkStretch = 0;
 
     const QRectF before = w->Picture1->image1Rect();
     w->LstRight->list()->append(dir.filePath(QStringLiteral("gone.jpg")));
@@ -115,7 +117,6 @@ TEST_F(DisplayTest, StretchFillsThePaneAndMissingFilesKeepThePicture)
 
 TEST_F(DisplayTest, UndecodableFileShowsEmptyPaneAndZeroSize)
 {
-    Dekora2* w = &transitional::catalogue().mainWindow();
     const QString bad = dir.filePath(QStringLiteral("bad.png"));
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -7,8 +7,9 @@
 #include "ListBox.h"
 #include "SearchProgress.h"
 #include "SearchTree.h"
+#include "AppState.h"
 #include "Catalogue.h"
-#include "Transitional.h"
+#include "CommandTable.h"
 #include "StatusBar.h"
 #include "platform/Dialogs.h"
 #include "preferences/PreferenceValues.h"
@@ -24,9 +25,9 @@ using namespace vv;
 
 namespace {
 
-void enableOnly(std::initializer_list<const char*> types)
+void enableOnly(AppState& state, std::initializer_list<const char*> types)
 {
-    PreferenceValues& p = transitional::state().preferences;
+    PreferenceValues& p = state.preferences;
     for (int i = 1; i <= kFileTypeCount; ++i) {
         p.chkFileType[i] = 0;
         for (const char* t : types)
@@ -36,14 +37,15 @@ void enableOnly(std::initializer_list<const char*> types)
 }
 
 struct SearchTest : ::testing::Test {
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands}; // the search fills its main window's lists
     // The search of the catalogue over the main window.
-    static FolderSearch& search() { return transitional::catalogue().search(); }
+    FolderSearch& search() { return catalogue.search(); }
     QStringList messages;
     QList<QWidget*> messageParents; // the window each box stood over
     void SetUp() override
     {
-        transitional::catalogue(); // the search fills its main window's lists
-        transitional::state().preferences.reset();
         platform::setMessageHandler([this](const platform::MessageRequest& r) {
             messages << r.text;
             messageParents << r.parent;
@@ -54,12 +56,11 @@ struct SearchTest : ::testing::Test {
     {
         platform::setMessageHandler(nullptr);
         SelectPictureDirectoryForm::setModalRunner(nullptr);
-        transitional::state().preferences.reset();
     }
-    QStringList selection() const
+    QStringList selection()
     {
         QStringList out;
-        ListBox* l = transitional::catalogue().mainWindow().LstLeft;
+        ListBox* l = catalogue.mainWindow().LstLeft;
         for (int i = 0; i < l->count(); ++i)
             out << l->text(i);
         return out;
@@ -97,15 +98,15 @@ TEST_F(SearchTest, PatternFollowsTheEnabledTypes)
     EXPECT_EQ(all.split(QLatin1Char(';')).size(), 30);
     EXPECT_TRUE(all.startsWith(QLatin1String("*.ART;*.BMP;*.CUR;")));
     EXPECT_TRUE(all.endsWith(QLatin1String(";*.WMF;*.WPG;*.jpe")));
-    EXPECT_EQ(transitional::state().FilePattern, all);
+    EXPECT_EQ(state.FilePattern, all);
 
-    enableOnly({"GIF", "JPG"});
+    enableOnly(state, {"GIF", "JPG"});
     EXPECT_EQ(search().BuildFilePattern(), QStringLiteral("*.GIF;*.JPG;*.jpe"));
-    enableOnly({"BMP"});
+    enableOnly(state, {"BMP"});
     EXPECT_EQ(search().BuildFilePattern(), QStringLiteral("*.BMP"));
-    enableOnly({});
+    enableOnly(state, {});
     EXPECT_EQ(search().BuildFilePattern(), QString());
-    EXPECT_EQ(transitional::state().FilePattern, QString());
+    EXPECT_EQ(state.FilePattern, QString());
 }
 
 TEST_F(SearchTest, ProgressText)
@@ -115,23 +116,23 @@ TEST_F(SearchTest, ProgressText)
 
 TEST_F(TreeSearchTest, SearchWithSubfoldersFillsTheSelectionListInOrder)
 {
-    Dekora2* w = &transitional::catalogue().mainWindow();
+    Dekora2* w = &catalogue.mainWindow();
     w->LstRight->list()->clear();
     w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
     w->LstLeft->list()->append(QStringLiteral("stale entry"));
-    transitional::state().OpenedFromCommandLine = true;
+    state.OpenedFromCommandLine = true;
     searchIn(t.path(), true);
     QStringList expected = expectedAll() + QStringList{t.path("other/o.pcx")};
     sortSelectionList(expected);
     EXPECT_EQ(selection(), expected);
-    EXPECT_EQ(transitional::state().DirectoriesSearched, 7);
-    EXPECT_FALSE(transitional::state().OpenedFromCommandLine);
+    EXPECT_EQ(state.DirectoriesSearched, 7);
+    EXPECT_FALSE(state.OpenedFromCommandLine);
     EXPECT_EQ(w->LstRight->count(), 1);
     EXPECT_EQ(w->StatusBar1->panelText(1), QStringLiteral("Current Image:"));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(search().progressWindow()->isVisible());
     EXPECT_EQ(search().directoryDialog()->File1->path(), t.path());
-    EXPECT_TRUE(transitional::state().SearchFlag) << "stays set after a search that ran to its end";
+    EXPECT_TRUE(state.SearchFlag) << "stays set after a search that ran to its end";
     EXPECT_FALSE(search().isPictureSearchRunning());
 }
 
@@ -146,7 +147,7 @@ TEST_F(TreeSearchTest, SingleFolderSearchTakesTheFolderAlone)
 
 TEST_F(TreeSearchTest, NoTypesMeansAMessageAndNothingFound)
 {
-    enableOnly({});
+    enableOnly(state, {});
     for (bool subs : {true, false}) {
         messages.clear();
         searchIn(t.path(), subs);
@@ -167,19 +168,18 @@ TEST_F(TreeSearchTest, HighlightedFolderIsOpenedInsteadOfSearched)
 
 TEST_F(TreeSearchTest, CancelledDialogLeavesTheSelectionListEmpty)
 {
-    Dekora2* w = &transitional::catalogue().mainWindow();
+    Dekora2* w = &catalogue.mainWindow();
     w->LstLeft->list()->append(QStringLiteral("stale entry"));
     w->LstRight->list()->clear();
     w->LstRight->list()->append(QStringLiteral("/x/kept.jpg"));
-    transitional::state().OpenedFromCommandLine = true;
+    state.OpenedFromCommandLine = true;
     SelectPictureDirectoryForm::setModalRunner([](SelectPictureDirectoryForm& d) { d.cmdCancel_Click(); });
     search().RunPictureSearch();
-    EXPECT_EQ(transitional::state().ChosenDirectory, QString());
+    EXPECT_EQ(state.ChosenDirectory, QString());
     EXPECT_EQ(selection(), QStringList());
     EXPECT_EQ(w->LstRight->count(), 1);
-    EXPECT_TRUE(transitional::state().OpenedFromCommandLine);
+    EXPECT_TRUE(state.OpenedFromCommandLine);
     EXPECT_EQ(w->StatusBar1->panelText(1), QStringLiteral("Current Image:"));
-    transitional::state().OpenedFromCommandLine = false;
 }
 
 TEST_F(TreeSearchTest, ProgressCancelAndSecondStartDuringTheWalk)
@@ -193,7 +193,7 @@ TEST_F(TreeSearchTest, ProgressCancelAndSecondStartDuringTheWalk)
         d.cmdOK_Click();
         // Runs at the walk's first yield: a second start, then Cancel in the progress window.
         QTimer::singleShot(0, [&] {
-            statusTexts << transitional::catalogue().mainWindow().StatusBar1->panelText(2);
+            statusTexts << catalogue.mainWindow().StatusBar1->panelText(2);
             search().RunPictureSearch();
             EXPECT_TRUE(search().progressWindow()->isVisible());
             search().progressWindow()->CancelButton->click();
@@ -201,7 +201,7 @@ TEST_F(TreeSearchTest, ProgressCancelAndSecondStartDuringTheWalk)
     });
     search().RunPictureSearch();
     EXPECT_EQ(dialogs, 1) << "the second start must be ignored";
-    EXPECT_FALSE(transitional::state().SearchFlag);
+    EXPECT_FALSE(state.SearchFlag);
     EXPECT_EQ(statusTexts, QStringList{QStringLiteral(" Directories Searched: 1 ---  Files Found:0")});
     EXPECT_LT(selection().size(), expectedAll().size());
     EXPECT_TRUE(messages.isEmpty());
@@ -241,11 +241,11 @@ TEST_F(TreeSearchTest, ExitDuringTheWalkEndsItWithoutRebuildingTheWindow)
         ASSERT_TRUE(d.Dir1->setPath(t.path()));
         d.chkSearchSubs->setChecked(true);
         d.cmdOK_Click();
-        QTimer::singleShot(0, [] { transitional::catalogue().unloadMainWindow(); }); // the exit, reached from a yield
+        QTimer::singleShot(0, [this] { catalogue.unloadMainWindow(); }); // the exit, reached from a yield
     });
     FolderSearch& running = search(); // the search of the window the exit unloads
     running.RunPictureSearch();
-    EXPECT_FALSE(Dekora2::isLoaded());
+    EXPECT_FALSE(catalogue.mainWindow().isLoaded());
     EXPECT_FALSE(running.isPictureSearchRunning());
     EXPECT_FALSE(running.progressWindow()->isVisible());
 }

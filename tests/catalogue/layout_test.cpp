@@ -14,7 +14,6 @@
 #include "Startup.h"
 #include "Toolbar.h"
 #include "Desktop.h"
-#include "Transitional.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -151,7 +150,7 @@ TEST_F(LayoutTest, WidePicturesAndPortraitsShowWholeFittedAndCentred)
     fillDisplay(paths);
     const QRectF pane(0, 0, w->Picture1->width(), w->Picture1->height());
     for (int i = 0; i < 3; ++i) {
-        NextPicture();
+        catalogue.display().NextPicture();
         ASSERT_EQ(w->LstRight->listIndex(), i);
         const QRectF shown = w->Picture1->image1Rect();
         SCOPED_TRACE(photos[i].name);
@@ -184,7 +183,7 @@ TEST_F(LayoutTest, TheSelectedEntryIsScrolledIntoViewWhicheverWayItChanges)
     const QStringList entries = manyEntries(5000);
     // A list load: the stored current entry, far down the list.
     ASSERT_TRUE(saveListFile(standardListPath(GetAppPath()), PictureList{entries, 4000}).saved);
-    mnuFileLoad_Click();
+    catalogue.files().mnuFileLoad_Click();
     ASSERT_EQ(w->LstRight->listIndex(), 3999);
     EXPECT_TRUE(rowVisible(3999)) << "list load";
 
@@ -194,8 +193,8 @@ TEST_F(LayoutTest, TheSelectedEntryIsScrolledIntoViewWhicheverWayItChanges)
         std::function<void(LayoutTest&)> change;
         int to;
     } ways[] = {
-        {"next, wrapping to the first", 4999, [](LayoutTest&) { NextPicture(); }, 0},
-        {"previous, wrapping to the last", 0, [](LayoutTest&) { PreviousPicture(); }, 4999},
+        {"next, wrapping to the first", 4999, [](LayoutTest& t) { t.catalogue.display().NextPicture(); }, 0},
+        {"previous, wrapping to the last", 0, [](LayoutTest& t) { t.catalogue.display().PreviousPicture(); }, 4999},
         {"End", 10,
          [](LayoutTest& t) {
              t.w->LstRight->setFocus();

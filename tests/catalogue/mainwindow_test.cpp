@@ -81,7 +81,7 @@ struct MainWindowTest : ::testing::Test {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
     }
-    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(catalogue, paths); }
 };
 
 } // namespace
@@ -89,7 +89,7 @@ struct MainWindowTest : ::testing::Test {
 TEST_F(MainWindowTest, SelectionListIsSortedWithoutRegardToCase)
 {
     for (const char* p : {"/b/Z.jpg", "/a/y.GIF", "/A/x.bmp", "/a/x.bmp"})
-        AddToSelectionList(QString::fromLatin1(p));
+        catalogue.lists().AddToSelectionList(QString::fromLatin1(p));
     EXPECT_EQ(selectionEntries(), (QStringList{"/A/x.bmp", "/a/x.bmp", "/a/y.GIF", "/b/Z.jpg"}));
 }
 
@@ -98,9 +98,9 @@ TEST_F(MainWindowTest, AddAllAppendsInSelectionOrderAndShowsTheFirstEntry)
     const QString a = picture("a.png"), b = picture("B.png"), c = picture("c.png");
     fillDisplay({picture("first.png")});
     for (const QString& p : {c, a, b})
-        AddToSelectionList(p);
-    UpdateControlStates();
-    AddAllToDisplayList();
+        catalogue.lists().AddToSelectionList(p);
+    catalogue.controlStates().UpdateControlStates();
+    catalogue.lists().AddAllToDisplayList();
     EXPECT_EQ(displayEntries().mid(1), (QStringList{a, b, c}));
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("4"));
     EXPECT_EQ(w->LstLeft->count(), 0);
@@ -113,9 +113,9 @@ TEST_F(MainWindowTest, AddOneAppendsShowsThenReturnsToTheFirstEntry)
     fillDisplay({picture("1.png"), picture("2.png"), picture("3.png"), picture("4.png"), picture("5.png")});
     w->LstRight->setCurrentRow(2);
     const QString chosen = picture("1.png"); // a path the list already holds is added again
-    AddToSelectionList(chosen);
+    catalogue.lists().AddToSelectionList(chosen);
     w->LstLeft->setCurrentRow(0);
-    AddOneToDisplayList();
+    catalogue.lists().AddOneToDisplayList();
     EXPECT_EQ(w->LstRight->count(), 6);
     EXPECT_EQ(w->LstRight->text(5), chosen);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("6"));
@@ -153,8 +153,8 @@ TEST_F(MainWindowTest, SelectionListPreviewsOnlyTheUsersChoice)
     w->show();
     const QStringList found{picture("s0.png"), picture("s1.png"), picture("s2.png")};
     for (const QString& p : found)
-        AddToSelectionList(p);
-    UpdateStatusBar(QStringLiteral("before"), 0);
+        catalogue.lists().AddToSelectionList(p);
+    catalogue.statusBar().UpdateStatusBar(QStringLiteral("before"), 0);
     w->LstLeft->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Before"));
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, SelectionListPreviewsOnlyTheUsersChoice)
     click(w->LstLeft, 1);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("S1.Png"));
     EXPECT_EQ(w->StatusBar1->panelText(3), QStringLiteral("64 X 48 X 24"));
-    UpdateStatusBar(QStringLiteral("between"), 0);
+    catalogue.statusBar().UpdateStatusBar(QStringLiteral("between"), 0);
     click(w->LstLeft, 1); // the entry already selected: previewed again
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("S1.Png"));
     key(w->LstLeft, Qt::Key_Down);
@@ -178,12 +178,12 @@ TEST_F(MainWindowTest, RemoveOneSelectsTheEntryBefore)
         paths << picture(QStringLiteral("r%1.png").arg(i));
     fillDisplay(paths);
     w->LstRight->setCurrentRow(4);
-    RemoveOneFromDisplayList();
+    catalogue.lists().RemoveOneFromDisplayList();
     EXPECT_EQ(w->LstRight->listIndex(), 3);
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("4"));
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("5"));
     w->LstRight->setCurrentRow(0);
-    RemoveOneFromDisplayList();
+    catalogue.lists().RemoveOneFromDisplayList();
     EXPECT_EQ(w->LstRight->listIndex(), 0);
     EXPECT_EQ(w->LstRight->text(0), paths[1]);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("R1.Png"));
@@ -193,8 +193,8 @@ TEST_F(MainWindowTest, RemovingTheLastEntryClearsEverything)
 {
     fillDisplay({picture("only.png")});
     const QString selection = QStringLiteral("/x/keep.jpg");
-    AddToSelectionList(selection);
-    RemoveOneFromDisplayList();
+    catalogue.lists().AddToSelectionList(selection);
+    catalogue.lists().RemoveOneFromDisplayList();
     EXPECT_EQ(w->LstRight->count(), 0);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("0"));
     EXPECT_EQ(w->CurrentPicture->text(), QString());
@@ -214,9 +214,9 @@ TEST_F(MainWindowTest, RemoveOneWithoutSelectionAndEnterWithoutSelectionDoNothin
 {
     fillDisplay({picture("a.png"), picture("b.png")});
     w->LstRight->clearSelection();
-    RemoveOneFromDisplayList();
+    catalogue.lists().RemoveOneFromDisplayList();
     EXPECT_EQ(w->LstRight->count(), 2);
-    OpenDisplayListEntry();
+    catalogue.lists().OpenDisplayListEntry();
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("2"));
 }
 
@@ -224,17 +224,17 @@ TEST_F(MainWindowTest, MovesSwapNeighboursAndKeepTheMovedEntrySelected)
 {
     const QStringList paths{picture("m0.png"), picture("m1.png"), picture("m2.png"), picture("m3.png")};
     fillDisplay(paths);
-    MoveDisplayEntryUp(); // first entry: nothing
+    catalogue.lists().MoveDisplayEntryUp(); // first entry: nothing
     EXPECT_EQ(displayEntries(), paths);
     w->LstRight->setCurrentRow(3);
-    MoveDisplayEntryDown(); // last entry: nothing
+    catalogue.lists().MoveDisplayEntryDown(); // last entry: nothing
     EXPECT_EQ(displayEntries(), paths);
-    MoveDisplayEntryUp();
+    catalogue.lists().MoveDisplayEntryUp();
     EXPECT_EQ(displayEntries(), (QStringList{paths[0], paths[1], paths[3], paths[2]}));
     EXPECT_EQ(w->LstRight->listIndex(), 2);
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("M3.Png"));
     EXPECT_EQ(w->CurrentPicture->text(), QStringLiteral("3"));
-    MoveDisplayEntryDown();
+    catalogue.lists().MoveDisplayEntryDown();
     EXPECT_EQ(displayEntries(), paths);
     EXPECT_EQ(w->lblCount->text(), QStringLiteral("4"));
 }
@@ -242,9 +242,9 @@ TEST_F(MainWindowTest, MovesSwapNeighboursAndKeepTheMovedEntrySelected)
 TEST_F(MainWindowTest, ClearingLeavesSelectionListAndCurrentFile)
 {
     fillDisplay({picture("c1.png"), picture("c2.png")});
-    AddToSelectionList(QStringLiteral("/s/one.png"));
+    catalogue.lists().AddToSelectionList(QStringLiteral("/s/one.png"));
     const QString current = state.CurrentFile;
-    ClearDisplayList();
+    catalogue.lists().ClearDisplayList();
     EXPECT_EQ(state.CurrentFile, current);
     EXPECT_EQ(w->LstLeft->count(), 1);
     EXPECT_EQ(state.CurrentIndex, 0);
@@ -259,9 +259,9 @@ TEST_F(MainWindowTest, ClearingLeavesSelectionListAndCurrentFile)
 
 TEST_F(MainWindowTest, PreviewOfADeletedSelectionEntryReportsNotAvailable)
 {
-    AddToSelectionList(dir.filePath(QStringLiteral("beach.jpg")));
+    catalogue.lists().AddToSelectionList(dir.filePath(QStringLiteral("beach.jpg")));
     w->LstLeft->setCurrentRow(0);
-    PreviewSelectionEntry();
+    catalogue.lists().PreviewSelectionEntry();
     EXPECT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Beach.Jpg - Not Available"));
     EXPECT_EQ(w->LstRight->count(), 0);
 }
@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, EveryMenuItemMatchesTheTable)
 
 TEST_F(MainWindowTest, GreyedMenusSilenceTheirItemsShortcuts)
 {
-    UpdateControlStates(); // empty lists: Edit, Picture and Slide Show greyed
+    catalogue.controlStates().UpdateControlStates(); // empty lists: Edit, Picture and Slide Show greyed
     QAction* rotate90 = w->menus.action(QStringLiteral("mnuEditRotate90"));
     QAction* centred = w->menus.action(QStringLiteral("mnuPictureWallPaperCentered"));
     EXPECT_TRUE(w->menus.enabled(QStringLiteral("mnuEditRotate90")));
@@ -326,7 +326,7 @@ TEST_F(MainWindowTest, ToolbarButtonsInTheSharedOrder)
         EXPECT_FALSE(w->Toolbar1->button(n)->icon().isNull()) << n;
     }
     EXPECT_EQ(w->Toolbar1->button(17)->toolTip(), QStringLiteral("Display Program Properties "));
-    UpdateControlStates();
+    catalogue.controlStates().UpdateControlStates();
     for (int n : {1, 2, 4, 17, 19})
         EXPECT_TRUE(w->Toolbar1->button(n)->isEnabled()) << n;
 }
@@ -376,8 +376,8 @@ TEST_F(MainWindowTest, EveryZoomStepIsTakenWhateverThePicturesSize)
             SCOPED_TRACE(testing::Message() << path.toStdString() << " step " << index);
             w->mnuEditZoomLevel_Click(index);
             EXPECT_TRUE(w->menus.checked(QStringLiteral("mnuEditZoomLevel(%1)").arg(index)));
-            EXPECT_FLOAT_EQ(GetZoomFactor(), zoomFactorOf(index));
-            EXPECT_EQ(w->StatusBar1->panelText(4), QString::number(zoomFactorOf(index) * 100) + QLatin1Char('%'));
+            EXPECT_FLOAT_EQ(catalogue.display().GetZoomFactor(), AppState::zoomFactorOf(index));
+            EXPECT_EQ(w->StatusBar1->panelText(4), QString::number(AppState::zoomFactorOf(index) * 100) + QLatin1Char('%'));
             const QRectF shown = w->Picture1->image1Rect();
             EXPECT_TRUE(QRectF(0, 0, w->Picture1->width(), w->Picture1->height()).contains(shown));
             EXPECT_GT(shown.width(), 0);
@@ -404,7 +404,7 @@ TEST_F(MainWindowTest, TogglesHideTheBarsAndKeepTheirBands)
 TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
 {
     w->resize(900, 700);
-    ApplyMenuColor(4);
+    catalogue.backgrounds().ApplyMenuColor(4);
     EXPECT_EQ(state.ColorMNU, 4);
     const QImage shot = w->client->grab().toImage();
     EXPECT_EQ(shot.pixel(5, 1), qRgb(0, 0, 128));     // &H00800000 at the top
@@ -417,13 +417,12 @@ TEST_F(MainWindowTest, GradientBandsHaveTheirColours)
         EXPECT_EQ(gradientBandColour(i, 255) & 0xFFFFFF, (QList<QRgb>{0, 0xFFFFFF, 0x00FF00, 0xFFFF00, 0x0000FF, 0x00FFFF, 0xFF0000, 0xFF00FF}[i]))
             << i;
     }
-    ApplyMenuColor(0);
+    catalogue.backgrounds().ApplyMenuColor(0);
     EXPECT_EQ(w->client->grab().toImage().pixel(5, 1), w->client->palette().window().color().rgb());
 
     state.preferences.chkMenuAltBackground = 1;
-    ApplyMenuColor(2);
+    catalogue.backgrounds().ApplyMenuColor(2);
     EXPECT_EQ(state.ColorMNU, 0); // the alternate picture wins: nothing painted, nothing stored
-    state.preferences.chkMenuAltBackground = 0;
 }
 
 // The left column's labels are opaque: on a gradient (and over the alternate picture) each keeps
@@ -441,7 +440,7 @@ TEST_F(MainWindowTest, LabelsKeepTheWindowColourOnTheGradients)
     const QList<QLabel*> labels = {w->lblSelectionList, w->lblCountLabel, w->lblCount, w->lblItemUseLabel,
                                    w->CurrentPicture, w->lblDisplayList, w->txtPrgTitle};
     for (int colour : {4, 6}) {
-        ApplyMenuColor(colour);
+        catalogue.backgrounds().ApplyMenuColor(colour);
         const QImage shot = w->client->grab().toImage();
         for (QLabel* label : labels) {
             const QRect r = label->geometry();
@@ -457,21 +456,20 @@ TEST_F(MainWindowTest, LabelsKeepTheWindowColourOnTheGradients)
             EXPECT_GT(background, r.width() * std::min(r.height(), 512 - r.top()) / 2) << label->objectName().toStdString();
         }
     }
-    ApplyMenuColor(0);
 }
 
 TEST_F(MainWindowTest, ClipboardTakesThePathAsTheListHoldsItAndThePicture)
 {
     const QString path = picture("Mixed CASE.png", 30, 20);
     fillDisplay({path});
-    CopyPictureLink();
+    catalogue.clipboard().CopyPictureLink();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), path);
-    CopyPictureToClipboard();
+    catalogue.clipboard().CopyPictureToClipboard();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.size(), QSize(30, 20));
 
     w->LstRight->clearSelection();
-    CopyPictureLink();
+    catalogue.clipboard().CopyPictureLink();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
 }
 
@@ -506,8 +504,8 @@ TEST_F(MainWindowTest, LoadingAnOverlongListSaysOnceHowManyWereLeftOut)
         QString path;
         std::function<void()> load;
     } loads[] = {
-        {"user list", user, [&] { LoadUserList(user); }},
-        {"standard list", standard, [] { mnuFileLoad_Click(); }},
+        {"user list", user, [&] { catalogue.files().LoadUserList(user); }},
+        {"standard list", standard, [&] { catalogue.files().mnuFileLoad_Click(); }},
     };
     for (const auto& l : loads) {
         told.clear();

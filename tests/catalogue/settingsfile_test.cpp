@@ -1,8 +1,8 @@
+#include "AppState.h"
 #include "FieldReader.h"
 #include "FileSizeLimit.h"
 #include "PreferenceValues.h"
 #include "SettingsFile.h"
-#include "Transitional.h"
 
 #include <QDir>
 #include <QFile>
@@ -504,6 +504,7 @@ TEST(SettingsFile, ReadOnlyFolder)
 
 TEST(SettingsFile, SaveSettingsAndList)
 {
+    AppState state;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString app = dir.path() + u'/';
@@ -511,8 +512,8 @@ TEST(SettingsFile, SaveSettingsAndList)
     const PictureList other{{QStringLiteral("/q/z.png")}, 1};
 
     // A normal save writes both files.
-    auto r = saveSettingsAndListFiles(app, changedSettings(), false, list);
-    EXPECT_FALSE(transitional::state().SavingSettings);
+    auto r = saveSettingsAndListFiles(state, app, changedSettings(), false, list);
+    EXPECT_FALSE(state.SavingSettings);
     EXPECT_TRUE(r.settingsSaved);
     EXPECT_TRUE(r.listAttempted);
     EXPECT_TRUE(r.list.saved);
@@ -522,8 +523,8 @@ TEST(SettingsFile, SaveSettingsAndList)
     // After a start with a file argument, or with an empty display list, only the settings file
     // is written and the standard list stays as it was.
     for (auto [fromCommandLine, shown] : {std::pair{true, other}, std::pair{false, PictureList{}}}) {
-        r = saveSettingsAndListFiles(app, SettingsData(), fromCommandLine, shown);
-        EXPECT_FALSE(transitional::state().SavingSettings);
+        r = saveSettingsAndListFiles(state, app, SettingsData(), fromCommandLine, shown);
+        EXPECT_FALSE(state.SavingSettings);
         EXPECT_TRUE(r.settingsSaved);
         EXPECT_FALSE(r.listAttempted);
         EXPECT_EQ(loadListFile(standardListPath(app)).read.list, list);
@@ -531,8 +532,8 @@ TEST(SettingsFile, SaveSettingsAndList)
     }
 
     // A folder that is not there: both writes fail, both are reported, and the flag is cleared.
-    r = saveSettingsAndListFiles(app + QStringLiteral("gone/"), SettingsData(), false, list);
-    EXPECT_FALSE(transitional::state().SavingSettings);
+    r = saveSettingsAndListFiles(state, app + QStringLiteral("gone/"), SettingsData(), false, list);
+    EXPECT_FALSE(state.SavingSettings);
     EXPECT_FALSE(r.settingsSaved);
     EXPECT_FALSE(r.list.saved);
     const QStringList messages = r.messages();
@@ -546,11 +547,12 @@ TEST(SettingsFile, SaveSettingsAndList)
 // the toolkit's buffer used to fail only at the rename, unchecked, leaving a cut file.)
 TEST(SettingsFile, AFullDiskAtExitKeepsBothFilesAndSaysWhy)
 {
+    AppState state;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString app = dir.path() + u'/';
     const PictureList old{{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.gif")}, 2};
-    ASSERT_TRUE(saveSettingsAndListFiles(app, changedSettings(), false, old).messages().isEmpty());
+    ASSERT_TRUE(saveSettingsAndListFiles(state, app, changedSettings(), false, old).messages().isEmpty());
     const auto bytesOf = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
@@ -565,7 +567,7 @@ TEST(SettingsFile, AFullDiskAtExitKeepsBothFilesAndSaysWhy)
     for (const qint64 limit : {0, 100, 1000}) {
         SCOPED_TRACE(limit);
         const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(limit, [&](QString& text) {
-            const SaveSettingsAndListResult r = saveSettingsAndListFiles(app, SettingsData(), false, longer);
+            const SaveSettingsAndListResult r = saveSettingsAndListFiles(state, app, SettingsData(), false, longer);
             text = r.messages().join(QStringLiteral("\n--\n"));
             return r.settingsSaved || r.list.saved;
         });

@@ -1,5 +1,6 @@
+#include "AppState.h"
 #include "Catalogue.h"
-#include "Transitional.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "EngineWindow.h"
 #include "StatusBar.h"
@@ -13,7 +14,11 @@ using namespace vv;
 namespace {
 struct StatusBarTest : ::testing::Test {
     QTemporaryDir dir;
-    StatusBar1* bar = transitional::catalogue().mainWindow().StatusBar1;
+    // The catalogue over a state and a command table of the test's own.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
+    StatusBar1* bar = catalogue.mainWindow().StatusBar1;
 
     QString picture(const QString& name, int w, int h)
     {
@@ -29,8 +34,8 @@ struct StatusBarTest : ::testing::Test {
 TEST_F(StatusBarTest, MeasuredPictureShowsNameSizeDepthAndBadge)
 {
     const QString path = picture(QStringLiteral("BEACH.BMP"), 640, 480);
-    ASSERT_TRUE(transitional::catalogue().engineWindow().Picture1->setFileName(path));
-    transitional::catalogue().statusBar().UpdateStatusBar(path, 1);
+    ASSERT_TRUE(catalogue.engineWindow().Picture1->setFileName(path));
+    catalogue.statusBar().UpdateStatusBar(path, 1);
     EXPECT_EQ(bar->panelText(2), QStringLiteral("Beach.Bmp"));
     EXPECT_EQ(bar->panelText(3), QStringLiteral("640 X 480 X 24"));
     EXPECT_FALSE(bar->panelPicture(2).isNull());
@@ -39,7 +44,7 @@ TEST_F(StatusBarTest, MeasuredPictureShowsNameSizeDepthAndBadge)
 TEST_F(StatusBarTest, BadgeRules)
 {
     const QString path = picture(QStringLiteral("photo.bmp"), 8, 8);
-    ASSERT_TRUE(transitional::catalogue().engineWindow().Picture1->setFileName(path));
+    ASSERT_TRUE(catalogue.engineWindow().Picture1->setFileName(path));
     struct Case { const char* text; int measure; const char* panel2; bool badge; };
     const Case cases[] = {
         {"/x/photo.jpe", 1, "Photo.Jpe", false},                    // no badge for .jpe
@@ -52,7 +57,7 @@ TEST_F(StatusBarTest, BadgeRules)
         {"straße.jpg - not available", 0, "Straße.Jpg - Not Available", false},
     };
     for (const Case& c : cases) {
-        transitional::catalogue().statusBar().UpdateStatusBar(QString::fromUtf8(c.text), c.measure);
+        catalogue.statusBar().UpdateStatusBar(QString::fromUtf8(c.text), c.measure);
         EXPECT_EQ(bar->panelText(2), QString::fromUtf8(c.panel2)) << c.text;
         EXPECT_EQ(!bar->panelPicture(2).isNull(), c.badge) << c.text;
         if (c.measure == 0) {
@@ -63,9 +68,9 @@ TEST_F(StatusBarTest, BadgeRules)
 
 TEST_F(StatusBarTest, EmptyTextLeavesTheBadge)
 {
-    transitional::catalogue().statusBar().UpdateStatusBar(QStringLiteral("/x/a.png"), 0);
+    catalogue.statusBar().UpdateStatusBar(QStringLiteral("/x/a.png"), 0);
     ASSERT_FALSE(bar->panelPicture(2).isNull());
-    transitional::catalogue().statusBar().UpdateStatusBar(QString(), 0);
+    catalogue.statusBar().UpdateStatusBar(QString(), 0);
     EXPECT_EQ(bar->panelText(2), QString());
     EXPECT_EQ(bar->panelText(3), QString());
     EXPECT_FALSE(bar->panelPicture(2).isNull());
@@ -78,7 +83,7 @@ TEST_F(StatusBarTest, FailedLoadMeasuresZero)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("\x89PNG\r\n\x1a\n garbage");
     f.close();
-    transitional::catalogue().engineWindow().Picture1->setFileName(path);
-    transitional::catalogue().statusBar().UpdateStatusBar(path, 1);
+    catalogue.engineWindow().Picture1->setFileName(path);
+    catalogue.statusBar().UpdateStatusBar(path, 1);
     EXPECT_EQ(bar->panelText(3), QStringLiteral("0 X 0 X 0"));
 }

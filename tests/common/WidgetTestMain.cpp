@@ -5,15 +5,44 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+
+namespace {
+
+std::string g_home; // removed at std::exit by a death test's own process
+
+void removeHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_home, ignored);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // Every test process gets its own folders: the user's real ones are never touched, and the
-    // single-instance lock of one test never meets another's.
+    // single-instance lock of one test never meets another's. Temporary files of the tests go
+    // into them too, so that nothing is left behind in the system's temporary folder.
     QTemporaryDir home;
     for (const auto& [var, dir] : userFolders(home.path()))
         qputenv(var.toLatin1().constData(), QFile::encodeName(dir));
+    const QString temporary = home.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    // A death test run in a process of its own ends with std::exit, past main()'s destructors:
+    // that process removes its folders on the way out. (Only there: a forked child shares its
+    // parent's folders.)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) {
+            g_home = QFile::encodeName(home.path()).toStdString();
+            std::atexit(removeHome);
+            break;
+        }
+    }
     // A test executable may ask for a screen of its own size (VV_TEST_SCREEN=WxH, set by one of
     // its static initialisers); the offscreen platform reads the size from a configuration file.
     QByteArray platform = "offscreen";

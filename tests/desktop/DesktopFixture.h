@@ -1,11 +1,12 @@
 #pragma once
 // The main window with the desktop layer installed, and a display list of small pictures.
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "ControlStates.h"
 #include "Dekora2.h"
 #include "Desktop.h"
 #include "ScopedCommand.h"
-#include "Transitional.h"
 #include "DisplayList.h"
 #include "ListBox.h"
 #include "SlideShow.h"
@@ -24,8 +25,10 @@ namespace vvtest {
 
 struct DesktopTest : ::testing::Test {
     QTemporaryDir dir;
-    // transitional: the program's state and command table until the fixture can hand its own.
-    mutable vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
+    // The test's own program: its state, its command table and the catalogue over them.
+    mutable vv::AppState appState;
+    mutable vv::CommandTable commandTable;
+    mutable vv::Catalogue catalogue{appState, commandTable};
     vv::Dekora2* w = nullptr;
     std::unique_ptr<vv::Desktop> desktop; // one per test: its windows and commands go with it
 
@@ -54,7 +57,7 @@ struct DesktopTest : ::testing::Test {
         fillDisplay(paths);
         return paths;
     }
-    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(catalogue, paths); }
     int currentRow() const { return w->LstRight->listIndex(); }
 
     QAction* item(const char* name) const { return w->menus.action(QString::fromLatin1(name)); }

@@ -161,7 +161,7 @@ TEST_F(FullScreenTest, ClosingTheWindowOnlyEverStopsTheShow)
 TEST_F(FullScreenTest, AnEmptyEngineLeavesTheWindowBlack)
 {
     startWith(picture("a.png"));
-    viewEngine()->setFileName(QString());
+    catalogue.display().viewEngine()->setFileName(QString());
     show()->DrawFullScreenSlide();
     EXPECT_TRUE(f()->picImage->imgPicture().isNull());
     const QImage img = frame();
@@ -176,7 +176,7 @@ TEST_F(FullScreenTest, AReducedViewDecodeIsDecodedAgainForTheScreen)
     big.fill(Qt::darkCyan);
     ASSERT_TRUE(big.save(path, "JPEG"));
     startWith(path);
-    ImageEngine* engine = viewEngine();
+    ImageEngine* engine = catalogue.display().viewEngine();
     const QSize fitted = fitSize(2400, 1800, box().width(), box().height());
     // The pane is far smaller than the screen: the view's decode is a reduced one.
     ASSERT_TRUE(engine->isReduced());
@@ -190,7 +190,7 @@ TEST_F(FullScreenTest, AReducedViewDecodeIsDecodedAgainForTheScreen)
 TEST_F(FullScreenTest, EditedPicturesAreShownWithTheirEdits)
 {
     startWith(picture("wide.png", 120, 60));
-    ASSERT_TRUE(viewEngine()->Rotate(1));
+    ASSERT_TRUE(catalogue.display().viewEngine()->Rotate(1));
     show()->DrawFullScreenSlide();
     const QSize fitted = fitSize(60, 120, box().width(), box().height());
     EXPECT_EQ(f()->picImage->imgRect().size(), QSizeF(fitted));

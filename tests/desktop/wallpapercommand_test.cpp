@@ -1,6 +1,8 @@
 // The wallpaper commands as the Picture menu runs them: the shown picture is written as the
 // bitmap, the two values go to the registry store, and failures are reported, never applied.
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "DesktopWallpaper.h"
 #include "ListBox.h"
@@ -10,7 +12,6 @@
 #include "platform/Dialogs.h"
 #include "platform/RegistryStore.h"
 #include "platform/Wallpaper.h"
-#include "Transitional.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +29,10 @@ struct WallpaperCommandTest : ::testing::Test {
     QTemporaryDir dir;
     QStringList messages;
     QString logPath;
-    // transitional: the program's state and command table until the fixture can hand its own.
-    Catalogue catalogue{transitional::state(), transitional::commands()};
+    // The test's own program: its state, its command table and the catalogue over them.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
     std::unique_ptr<DesktopWallpaper> wallpaper; // one per test, as the desktop holds it
 
     void SetUp() override

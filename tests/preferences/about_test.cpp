@@ -1,10 +1,10 @@
 // The about box: its caption and labels, its two links through the desktop's opener, Enter and Esc,
 // and the three ways it is opened.
+#include "AppState.h"
 #include "Catalogue.h"
 #include "CommandTable.h"
 #include "Dekora2.h"
 #include "Info.h"
-#include "Transitional.h"
 #include "platform/ModalRunner.h"
 #include "Site.h"
 #include "frmAbout.h"
@@ -111,11 +111,13 @@ TEST_F(AboutTest, EnterAndEscCloseIt)
 
 TEST_F(AboutTest, HelpAboutTheToolbarKeyAndTheTrayOpenItModally)
 {
-    // The program's own main window and commands.
-    Catalogue catalogue(transitional::state(), transitional::commands());
+    // The program's own main window over the test's state and command table; the information
+    // windows are built again after it, in the program's order.
+    AppState state;
+    Catalogue catalogue(state, commands);
     Dekora2* main = &catalogue.mainWindow();
     info.reset();
-    info.emplace(catalogue.commands());
+    info.emplace(commands);
     int shown = 0;
     platform::ModalRunner<frmAbout>::runner = [&shown](frmAbout& about) {
         ++shown;

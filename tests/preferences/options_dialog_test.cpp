@@ -1,6 +1,7 @@
 // The options dialog over the main window on the offscreen platform: every control shows its
 // settings value and hands changes straight back, and each handler acts at once. Each test runs in
 // its own process (CTest runs the cases one by one).
+#include "AppState.h"
 #include "Backgrounds.h"
 #include "Catalogue.h"
 #include "CommandTable.h"
@@ -9,6 +10,7 @@
 #include "DirectoryDialog.h"
 #include "DisplayList.h"
 #include "EngineWindow.h"
+#include "FolderSearch.h"
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "MenuBackground.h"
@@ -17,7 +19,6 @@
 #include "PictureDisplay.h"
 #include "PictureLists.h"
 #include "SettingsFile.h"
-#include "Transitional.h"
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Toolbar.h"
@@ -51,8 +52,10 @@ namespace {
 
 struct OptionsTest : ::testing::Test {
     QTemporaryDir dir;
-    // The program's own main window, state and commands.
-    Catalogue catalogue{transitional::state(), transitional::commands()};
+    // The test's own program: its state, its command table and the catalogue over them.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue{state, commands};
     Dekora2* w = nullptr;
     PreferenceValues& values = catalogue.state().preferences;
     std::optional<Options> options;
@@ -61,7 +64,7 @@ struct OptionsTest : ::testing::Test {
     void SetUp() override
     {
         w = &catalogue.mainWindow();
-        options.emplace(catalogue.state(), catalogue.commands(), *w, catalogue.display());
+        options.emplace(catalogue.state(), catalogue.commands(), *w, catalogue.display(), catalogue.backgrounds());
         w->show();
         platform::setMessageHandler([this](const platform::MessageRequest& r) {
             messages << r.text;
@@ -97,7 +100,7 @@ struct OptionsTest : ::testing::Test {
         return path;
     }
     // The display list holds the pictures and shows the first.
-    void fillDisplay(const QStringList& paths) { fillDisplayList(w, paths); }
+    void fillDisplay(const QStringList& paths) { fillDisplayList(catalogue, paths); }
     bool toolbarButtonShown(int n) const { return !w->Toolbar1->button(n)->isHidden(); }
 };
 
@@ -181,10 +184,9 @@ TEST_F(OptionsTest, EveryOpenerReachesItsPage)
         d.cmdWebFormats->click();
     };
     shownPage = -1;
-    directoryDialog()->cmdSelectFileTypes->click();
+    catalogue.search().directoryDialog()->cmdSelectFileTypes->click();
     EXPECT_EQ(shownPage, 0);
-    EXPECT_EQ(directoryDialog()->File1->pattern(), QStringLiteral("*.GIF;*.JPG;*.PNG;*.jpe"));
-    values.reset();
+    EXPECT_EQ(catalogue.search().directoryDialog()->File1->pattern(), QStringLiteral("*.GIF;*.JPG;*.PNG;*.jpe"));
 }
 
 // Every control starts from its settings value and hands a change straight back.
@@ -281,7 +283,6 @@ TEST_F(OptionsTest, ControlsShowTheirValuesAndWriteThemBack)
         d.sldThumbNailSize->setValue(175);
         EXPECT_EQ(values.sldThumbNailSize, 175);
     });
-    values.reset();
 }
 
 TEST_F(OptionsTest, QuickSelectionButtonsTickTheirTypes)
@@ -316,8 +317,7 @@ TEST_F(OptionsTest, QuickSelectionButtonsTickTheirTypes)
         EXPECT_TRUE(d.chkFileType[8]->isChecked());
         EXPECT_FALSE(d.chkFileType[1]->isChecked());
     });
-    EXPECT_EQ(BuildFilePattern(), QStringLiteral("*.GIF;*.JPG;*.PNG;*.jpe"));
-    values.reset();
+    EXPECT_EQ(BuildFilePattern(catalogue.state()), QStringLiteral("*.GIF;*.JPG;*.PNG;*.jpe"));
 }
 
 // A toolbar row shows or hides its button the moment it is clicked.
@@ -341,7 +341,6 @@ TEST_F(OptionsTest, ToolbarRowsShowAndHideTheirButtonsAtOnce)
             EXPECT_EQ(toolbarButtonShown(n), n == 4) << n;
     });
     EXPECT_EQ(w->Toolbar1->button(4)->objectName(), QStringLiteral("Exit"));
-    values.reset();
 }
 
 // A swatch paints the main window's background at once, unless the alternate picture is on.
@@ -368,7 +367,6 @@ TEST_F(OptionsTest, SwatchesPaintTheBackgroundUnlessTheAlternatePictureIsOn)
         EXPECT_EQ(w->client->gradient, 1);
         d.chkMenuAltBackground->click();
     });
-    values.reset();
 }
 
 // The alternate picture: chosen, stored, shown; switched off and on again from its file.
@@ -419,7 +417,6 @@ TEST_F(OptionsTest, AlternateBackgroundPicture)
     });
     EXPECT_TRUE(messages.isEmpty());
     QFile::remove(stored);
-    values.reset();
 }
 
 // A picture that cannot be read, or a bitmap that cannot be written, leaves the old picture in the
@@ -464,7 +461,6 @@ TEST_F(OptionsTest, BackgroundPictureThatCannotBeReadOrWrittenLeavesTheOldOne)
     const QStringList left = QDir(GetAppPath()).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : left)
         EXPECT_FALSE(name.startsWith(kMenuBackgroundFileName) && name != kMenuBackgroundFileName) << "temporary " << name.toStdString();
-    values.reset();
 }
 
 // The association page's buttons change only its own boxes, and nothing is written anywhere.
@@ -520,7 +516,6 @@ TEST_F(OptionsTest, StretchBoxRedrawsTheShownPicture)
         EXPECT_LT(w->Picture1->image1Rect().width(), pane.width());
         EXPECT_EQ(w->Picture1->image1Picture().size(), turned);
     });
-    values.reset();
 }
 
 // With nothing selected in the display list, a selection-list preview is drawn again too; a
@@ -529,8 +524,8 @@ TEST_F(OptionsTest, StretchBoxRedrawsASelectionPreview)
 {
     w->Form_Resize();
     const QString p = picture("preview.png", 400, 100);
-    AddToSelectionList(p);
-    UpdateControlStates();
+    catalogue.lists().AddToSelectionList(p);
+    catalogue.controlStates().UpdateControlStates();
     w->LstLeft->setCurrentRow(0); // previews it
     ASSERT_EQ(w->StatusBar1->panelText(2), QStringLiteral("Preview.Png"));
     const QRect pane = w->Picture1->rect();
@@ -546,7 +541,6 @@ TEST_F(OptionsTest, StretchBoxRedrawsASelectionPreview)
         EXPECT_EQ(values.chkStretch, 1);
         EXPECT_EQ(w->Picture1->image1Rect(), centred) << "nothing drawn";
     });
-    values.reset();
 }
 
 // The JPEG display options reach the general engine instance the moment they are clicked.
@@ -575,7 +569,6 @@ TEST_F(OptionsTest, JpegDisplayOptionsReachTheEngine)
         d.chkJPGOptimize->click();
         EXPECT_FALSE(engine->JpegOptimize());
     });
-    values.reset();
 }
 
 TEST_F(OptionsTest, UpDownArrowsStepTheBoxes)
@@ -596,7 +589,6 @@ TEST_F(OptionsTest, UpDownArrowsStepTheBoxes)
         d.udJPGSmoothing->upButton()->click();
         EXPECT_EQ(values.txtJPGSmoothing, QStringLiteral("2")) << "steps from its own last position";
     });
-    values.reset();
 }
 
 // The size preview: the label follows a drag; a set value makes a thumbnail of what the engine
@@ -630,7 +622,6 @@ TEST_F(OptionsTest, ThumbnailSizePreview)
         EXPECT_EQ(engine->Appearance(), 0);
         EXPECT_EQ(engine->Picture().size(), QSize(400, 200));
     });
-    values.reset();
 }
 
 TEST_F(OptionsTest, StatisticsButtonOpensTheStatisticsWindow)
@@ -662,5 +653,4 @@ TEST_F(OptionsTest, OkOnlyHidesAndKeepsTheValues)
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d, options->preferencesWindow().get());
     EXPECT_FALSE(d->chkFileType[2]->isChecked());
-    values.reset();
 }

@@ -1,8 +1,10 @@
 // The program's start-up as app/main.cpp runs it, with a script in place of the user: it opens the
 // options dialog from the Tools menu, changes settings there (or reports what the dialog and the
 // main window show), and ends with File > Exit. VV_OPTIONS_PROBE names the script.
+#include "AppState.h"
 #include "Backgrounds.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "Decode.h"
 #include "Dekora2.h"
 #include "Desktop.h"
@@ -10,7 +12,6 @@
 #include "ImageEngine.h"
 #include "Options.h"
 #include "OptionsControls.h"
-#include "Transitional.h"
 #include "Startup.h"
 #include "Toolbar.h"
 #include "frmPreferences.h"
@@ -138,12 +139,21 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel-View"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     initialiseCodecs(argv[0]);
-    installTerminationHandlers();
 
-    Catalogue catalogue(transitional::state(), transitional::commands());
+    // Built as the program's owner builds them, in its order.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue(state, commands);
     Dekora2* main = &catalogue.mainWindow();
-    Desktop desktop(catalogue.state(), catalogue.commands(), *main, catalogue.display());
-    Options options(catalogue.state(), catalogue.commands(), *main, catalogue.display());
+    Desktop desktop(state, commands, *main, catalogue.display());
+    Options options(state, commands, *main, catalogue.display(), catalogue.backgrounds());
+    // A kill reaches the main window's close request, as in the program.
+    const TerminationSignals terminations([&catalogue] {
+        if (catalogue.isMainWindowLoaded())
+            catalogue.mainWindow().close();
+        else
+            QCoreApplication::exit(0);
+    });
 
     const QString script = qEnvironmentVariable("VV_OPTIONS_PROBE");
     const QString picture = qEnvironmentVariable("VV_OPTIONS_PICTURE");

@@ -1,10 +1,10 @@
 // The options dialog's state without widgets, and the stored background picture.
+#include "AppState.h"
 #include "FolderSearch.h"
 #include "Fixtures.h"
 #include "MenuBackground.h"
 #include "PreferencesState.h"
 #include "SettingsFile.h"
-#include "Transitional.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -61,7 +61,8 @@ TEST(PreferencesState, QuickSelectionsLeaveExactlyTheirTypes)
         {"portable", &PreferencesState::portableFormats, {"PBM", "PGM", "PNG", "PNM", "PPM"}, false},
         {"microsoft", &PreferencesState::microsoftFormats, {"BMP", "CUR", "DIB", "EMF", "ICO", "MSP", "RLE", "WMF"}, false},
     };
-    PreferenceValues& values = transitional::state().preferences; // the record the search reads
+    AppState appState;
+    PreferenceValues& values = appState.preferences; // the record the search reads
     PreferencesState state(values);
     for (const Case& c : cases) {
         for (bool startAllOn : {true, false}) {
@@ -73,12 +74,11 @@ TEST(PreferencesState, QuickSelectionsLeaveExactlyTheirTypes)
                     values.chkFileType[size_t(k)] = k % 3 == 0 ? 1 : 0;
             (state.*c.select)();
             EXPECT_EQ(namesOn(values), c.types);
-            const QString pattern = BuildFilePattern();
+            const QString pattern = BuildFilePattern(appState);
             EXPECT_EQ(pattern.endsWith(QStringLiteral(";*.jpe")), c.jpe) << pattern.toStdString();
             EXPECT_EQ(pattern.count(QLatin1Char(';')), int(c.types.size()) - 1 + (c.jpe ? 1 : 0));
         }
     }
-    values.reset();
 }
 
 TEST(PreferencesState, SelectClearAndInvertCoverAll29Types)

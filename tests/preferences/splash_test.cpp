@@ -1,10 +1,10 @@
 // The splash screen's timings on a test clock: its self-close 10 seconds after its load, its later
 // showing from the Help menu, and the start-up's wait for the minimum time.
+#include "AppState.h"
 #include "Catalogue.h"
 #include "CommandTable.h"
 #include "Dekora2.h"
 #include "Info.h"
-#include "Transitional.h"
 #include "frmSplash.h"
 #include "platform/Clock.h"
 
@@ -74,11 +74,13 @@ TEST_F(SplashTest, RedisplayedLaterItStaysUntilClose)
 
 TEST_F(SplashTest, RedisplayedWithinItsFirst10SecondsTheSameWindowStays)
 {
-    // The program's own main window and commands.
-    Catalogue catalogue(transitional::state(), transitional::commands());
+    // The program's own main window over the test's state and command table; the information
+    // windows are built again after it, in the program's order.
+    AppState state;
+    Catalogue catalogue(state, commands);
     Dekora2* main = &catalogue.mainWindow();
     info.reset();
-    info.emplace(catalogue.commands());
+    info.emplace(commands);
     catalogue.commands().run(command::ShowStartupSplash);
     frmSplash* splash = splashWindow();
     EXPECT_TRUE(splash->isVisible());

@@ -1,10 +1,11 @@
 // The start-up with the information windows wired in: the splash is up during the start-up and
 // hidden at its end with its Close button back, the tips show modally after it, and the help item
 // follows the help file. One start per test process.
+#include "AppState.h"
 #include "Catalogue.h"
+#include "CommandTable.h"
 #include "Dekora2.h"
 #include "Info.h"
-#include "Transitional.h"
 #include "platform/ModalRunner.h"
 #include "frmSplash.h"
 #include "frmTip.h"
@@ -25,10 +26,12 @@ TEST(StartupInfo, SplashDuringStartupThenTheTipsModally)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
 
-    // The program's own main window and commands, as the program builds them.
-    Catalogue catalogue(transitional::state(), transitional::commands());
+    // The program's own state, commands and main window, as the program builds them.
+    AppState state;
+    CommandTable commands;
+    Catalogue catalogue(state, commands);
     Dekora2* main = &catalogue.mainWindow();
-    Info info(catalogue.commands());
+    Info info(commands);
     auto splashLoaded = [&info] { return info.splashWindow().isLoaded(); };
     auto splash = [&info] { return info.splashWindow().get(); };
     bool splashUpDuringStartup = false;

@@ -2,6 +2,7 @@
 // the boxes after a scan, a close or a second start during a scan, two scans in a row, the report
 // window's rows and menu commands, a report that cannot be written, and the main window's menu
 // item. Each test runs in its own process (CTest runs the cases one by one).
+#include "AppState.h"
 #include "Catalogue.h"
 #include "CommandTable.h"
 #include "ControlStates.h"
@@ -9,7 +10,6 @@
 #include "ListBox.h"
 #include "platform/Launch.h"
 #include "Statistics.h"
-#include "Transitional.h"
 #include "StatisticsFixture.h"
 #include "Startup.h"
 #include "frmReport.h"
@@ -304,15 +304,17 @@ TEST_F(StatisticsWindowTest, AReportThatCannotBeWrittenIsNamedOnceAfterTheScan)
 
 TEST_F(StatisticsWindowTest, TheToolsMenuItemOpensTheWindowOverTheDisplayList)
 {
-    // The program's own main window, state and commands.
-    Catalogue catalogue(transitional::state(), transitional::commands());
+    // The program's own state, commands and main window, built as the program builds them.
+    AppState programState;
+    CommandTable programCommands;
+    Catalogue catalogue(programState, programCommands);
     Dekora2* main = &catalogue.mainWindow();
-    Statistics programStatistics(catalogue.state(), catalogue.commands(), *main);
+    Statistics programStatistics(programState, programCommands, *main);
     catalogue.state().AppPath = appFolder;
     for (const QString& p : paths.mid(0, 4))
         main->LstRight->list()->append(p);
     main->lblCount->setText(QStringLiteral("4"));
-    UpdateControlStates();
+    catalogue.controlStates().UpdateControlStates();
 
     QAction* item = main->menus.action(QStringLiteral("mnuPictureImageSummary"));
     ASSERT_NE(item, nullptr);
@@ -347,15 +349,17 @@ TEST_F(StatisticsWindowTest, TheProgramEndingDuringAScanStopsItAfterTheEntryInHa
             // As the program has it: the statistics window belongs to the main window.
             statistics.reset();
             processDeferredDeletes();
-            Catalogue catalogue(transitional::state(), transitional::commands());
-            Statistics programStatistics(catalogue.state(), catalogue.commands(), catalogue.mainWindow());
+            AppState programState;
+            CommandTable programCommands;
+            Catalogue catalogue(programState, programCommands);
+            Statistics programStatistics(programState, programCommands, catalogue.mainWindow());
             catalogue.state().AppPath = appFolder;
             catalogue.state().displayList.setEntries(paths);
             frmstats* stats = programStatistics.statsWindow().get();
             stats->setYieldSliceMs(0);
-            QObject::connect(stats->txtCurrentFile, &QLineEdit::textChanged, [](const QString& now) {
+            QObject::connect(stats->txtCurrentFile, &QLineEdit::textChanged, [&catalogue](const QString& now) {
                 if (now == QStringLiteral(" 10"))
-                    QMetaObject::invokeMethod(qApp, [] { ExitProgram(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(qApp, [&catalogue] { catalogue.ExitProgram(); }, Qt::QueuedConnection);
             });
             const QPointer<frmstats> alive(stats);
             int done = -1;

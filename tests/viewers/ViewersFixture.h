@@ -2,7 +2,9 @@
 // The main window with the viewers built for each test (the editing commands and the browsing
 // viewers), a display list of pictures made in a temporary folder, and answers for the message
 // boxes and file dialogs.
+#include "AppState.h"
 #include "BrowsingViewers.h"
+#include "CommandTable.h"
 #include "FirstPartAhead.h"
 #include "Catalogue.h"
 #include "ControlStates.h"
@@ -11,7 +13,6 @@
 #include "ImageEngine.h"
 #include "ListBox.h"
 #include "PictureDisplay.h"
-#include "Transitional.h"
 #include "Viewers.h"
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
@@ -69,9 +70,11 @@ inline QImage quadrants(int w, int h)
 
 struct ViewersTest : ::testing::Test {
     QTemporaryDir dir;
-    // transitional: the catalogue's windows still act on the program's one state and command
-    // table, so the viewers are handed those.
-    vv::Catalogue catalogue{vv::transitional::state(), vv::transitional::commands()};
+    // Each test has the program's objects of its own, built in the owner's order (and destroyed in
+    // the reverse): the state, the command table, the catalogue, then the viewers.
+    vv::AppState appState;
+    vv::CommandTable commandTable;
+    vv::Catalogue catalogue{appState, commandTable};
     vv::BrowsingViewers browsing{catalogue.state(), catalogue.commands(), catalogue.mainWindow(),
                                  catalogue.engineWindow(), catalogue.display()};
     vv::Viewers viewers{catalogue.state(), catalogue.commands(), catalogue.mainWindow(), catalogue.engineWindow(),
@@ -90,9 +93,7 @@ struct ViewersTest : ::testing::Test {
         w = &catalogue.mainWindow();
         w->show();
         settle(); // the main window's own first layout happens now, not inside a check
-        w->LstRight->list()->clear();
-        w->lblCount->setText(QStringLiteral("0"));
-        vv::UpdateControlStates();
+        catalogue.controlStates().UpdateControlStates();
         vv::platform::setMessageHandler([this](const vv::platform::MessageRequest& r) {
             messages << r;
             return answer;
@@ -106,7 +107,6 @@ struct ViewersTest : ::testing::Test {
     {
         vv::platform::setMessageHandler(nullptr);
         vv::platform::setFileDialogHandler(nullptr);
-        state().preferences.reset();
     }
 
     QString picture(const QString& name, const QImage& img, const char* format = nullptr)
@@ -137,7 +137,7 @@ struct ViewersTest : ::testing::Test {
             w->LstRight->list()->append(p);
         w->lblCount->setText(QString::number(w->LstRight->count()));
         w->LstRight->setCurrentRow(row);
-        vv::UpdateControlStates();
+        catalogue.controlStates().UpdateControlStates();
         QCoreApplication::processEvents();
     }
     vv::AppState& state() { return catalogue.state(); }

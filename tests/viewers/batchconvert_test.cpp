@@ -507,7 +507,7 @@ TEST_F(BatchTest, AnExitWhileItRunsStopsBetweenFiles)
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
                 if (QFileInfo::exists(first))
-                    EndProcessNow();
+                    catalogue.EndProcessNow();
             });
             watch.start(0);
             viewers.mnuFileBatchConvertImages_Click();

@@ -49,7 +49,7 @@ TEST_F(EditingTest, FlipsAndTurnsFromTheMenuInEveryPair)
                                 {"mnuEditRotate270", EditList::Kind::TurnAnticlockwise}};
     for (const Command& a : commands) {
         for (const Command& b : commands) {
-            LoadPictureIntoView(path); // from the file again
+            catalogue.display().LoadPictureIntoView(path); // from the file again
             click(a.item);
             click(b.item);
             const std::string what = std::string(a.item) + " then " + b.item;
@@ -125,7 +125,7 @@ TEST_F(EditingTest, EditsSurviveARedrawOfTheSameEntryOnly)
     w->Toolbar1_ButtonClick(QStringLiteral("zoominc"));
     EXPECT_EQ(view()->edits(), edits) << "after a zoom step";
     state().preferences.chkStretch = 1;
-    DrawPicture(state().CurrentFile, 0, GetZoomFactor());
+    catalogue.display().DrawPicture(state().CurrentFile, 0, catalogue.display().GetZoomFactor());
     EXPECT_EQ(view()->edits(), edits) << "with the stretch option";
     EXPECT_EQ(view()->editedFullPicture().size(), QSize(60, 120));
 
@@ -268,22 +268,22 @@ TEST_F(EditingTest, TheCloseBoxLeavesAnotherLoadAlone)
     };
     const Case cases[] = {
         {"the show steps, then a slider moves",
-         [](frmAdjustColorBalance& d) {
-             NextPicture();
+         [this](frmAdjustColorBalance& d) {
+             catalogue.display().NextPicture();
              d.HScroll3[0]->setValue(40);
          },
          b},
         {"a slider moves, then the show steps",
-         [](frmAdjustColorBalance& d) {
+         [this](frmAdjustColorBalance& d) {
              d.HScroll3[0]->setValue(40);
-             NextPicture();
+             catalogue.display().NextPicture();
          },
          b},
         {"the show steps twice, back to the same file",
-         [](frmAdjustColorBalance& d) {
+         [this](frmAdjustColorBalance& d) {
              d.HScroll3[0]->setValue(40);
-             NextPicture();
-             NextPicture();
+             catalogue.display().NextPicture();
+             catalogue.display().NextPicture();
          },
          a},
     };

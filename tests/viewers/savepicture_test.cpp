@@ -423,7 +423,7 @@ TEST_F(ViewersTest, ATurnedPictureSavedOverItsFileThreeTimesIsTurnedOnce)
     ASSERT_EQ(thumb.size(), QSize(100, 100));
     EXPECT_TRUE(nearColour(thumb.pixel(60, 10), qRgb(255, 0, 0))) << "upright, red at the top right";
 
-    CopyPictureToClipboard();
+    catalogue.clipboard().CopyPictureToClipboard();
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_EQ(copied.size(), QSize(4000, 6000));
     EXPECT_TRUE(nearColour(copied.pixel(3990, 10), qRgb(255, 0, 0)));

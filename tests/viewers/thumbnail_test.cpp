@@ -386,7 +386,7 @@ TEST_F(ThumbnailTest, TheProgramEndingDuringAFillLeavesNoWorkerBehind)
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [this] {
                 if (browsing.thumbNail.isLoaded() && browsing.thumbNail.get()->IsFilling())
-                    ExitProgram();
+                    catalogue.ExitProgram();
             });
             watch.start(0);
             QTimer::singleShot(0, w, [this] { browsing.mnuPictureThumbNailViewer_Click(); });

@@ -256,7 +256,7 @@ struct ZoomViewerTest : vvtest::ViewersTest {
     frmZoomView* shownViewer(QSize size = QSize(800, 600))
     {
         frmZoomView* v = browsing.zoomView.get();
-        v->takePictureOf(*viewEngine());
+        v->takePictureOf(*view());
         v->resize(size);
         v->show();
         v->Form_Activate();
@@ -285,8 +285,8 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
     const QString first = picture(QStringLiteral("first.png"), 64, 48, Qt::red);
     show({first, picture(QStringLiteral("second.png"), 30, 20, Qt::blue)});
     ASSERT_EQ(state().CurrentFile, first);
-    ASSERT_TRUE(viewEngine()->Rotate(1)); // an edit the file does not have
-    ASSERT_EQ(viewEngine()->ImageWidth(), 48);
+    ASSERT_TRUE(view()->Rotate(1)); // an edit the file does not have
+    ASSERT_EQ(view()->ImageWidth(), 48);
 
     for (int opening = 1; opening <= 2; ++opening) {
         whileModal([&] { w->menus.action(QStringLiteral("mnuPictureViewer"))->trigger(); },
@@ -320,7 +320,7 @@ TEST_F(ZoomViewerTest, OpensOnTheShownPictureAt100AndTheReturnKeepsItsEdits)
         EXPECT_FALSE(browsing.zoomView.isLoaded());
         flushDeletes();
         // Drawn again from the picture held: the turn is still there, the entry unchanged.
-        EXPECT_EQ(viewEngine()->ImageWidth(), 48);
+        EXPECT_EQ(view()->ImageWidth(), 48);
         EXPECT_EQ(state().CurrentFile, first);
         EXPECT_EQ(w->LstRight->listIndex(), 0);
     }
@@ -345,9 +345,9 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedZoomsThePictureThePaneHolds)
     for (const auto& c : cases) {
         const QString path = picture(QStringLiteral("photo.jpg"), vvtest::quadrants(3000, 2000), "JPG");
         show({path});
-        ASSERT_TRUE(viewEngine()->isReduced()) << c.name;
-        ASSERT_TRUE(viewEngine()->Rotate(1)); // blue top-left, red top-right
-        const QImage held = viewEngine()->heldPicture();
+        ASSERT_TRUE(view()->isReduced()) << c.name;
+        ASSERT_TRUE(view()->Rotate(1)); // blue top-left, red top-right
+        const QImage held = view()->heldPicture();
         ASSERT_TRUE(c.change(path)) << c.name;
         whileModal([&] { w->menus.action(QStringLiteral("mnuPictureViewer"))->trigger(); },
                    [&] {
@@ -370,7 +370,7 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedZoomsThePictureThePaneHolds)
                    });
         EXPECT_FALSE(browsing.zoomView.isLoaded());
         flushDeletes();
-        EXPECT_EQ(viewEngine()->heldPicture(), held) << c.name << ": the pane keeps its picture";
+        EXPECT_EQ(view()->heldPicture(), held) << c.name << ": the pane keeps its picture";
     }
 }
 
@@ -656,11 +656,11 @@ TEST_F(ZoomViewerTest, TheFirstViewComesFirstAndTheRestWhenItIsThere)
         SCOPED_TRACE(c.name);
         const QString path = file(QStringLiteral("photo%1.jpg").arg(c.orientation), withOrientation(plain, c.orientation));
         show({path});
-        ASSERT_TRUE(viewEngine()->isReduced());
-        c.edit(viewEngine());
-        const QImage whole = viewEngine()->editedFullPicture();
+        ASSERT_TRUE(view()->isReduced());
+        c.edit(view());
+        const QImage whole = view()->editedFullPicture();
         clearDecodeCache(); // the whole is decoded again, not taken from the last decode
-        ASSERT_EQ(QSize(viewEngine()->ImageWidth(), viewEngine()->ImageHeight()), whole.size());
+        ASSERT_EQ(QSize(view()->ImageWidth(), view()->ImageHeight()), whole.size());
 
         auto held = std::make_unique<BudgetHeld>(path);
         frmZoomView* v = shownViewer();
@@ -704,7 +704,7 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
     const QString first = file(QStringLiteral("first.jpg"), jpegOf(pattern(2400, 1800)));
     const QString second = file(QStringLiteral("second.jpg"), withOrientation(jpegOf(pattern(2200, 2000)), 3));
     show({first, second});
-    const QImage whole = viewEngine()->editedFullPicture();
+    const QImage whole = view()->editedFullPicture();
     clearDecodeCache();
     {
         BudgetHeld held(first);
@@ -734,9 +734,9 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
     flushDeletes();
 
     // A zoom step, on the next entry.
-    NextPicture();
+    catalogue.display().NextPicture();
     ASSERT_EQ(state().CurrentFile, second);
-    const QImage secondWhole = viewEngine()->editedFullPicture();
+    const QImage secondWhole = view()->editedFullPicture();
     clearDecodeCache();
     held = std::make_unique<BudgetHeld>(second);
     v = shownViewer();
@@ -752,7 +752,7 @@ TEST_F(ZoomViewerTest, WhatNeedsTheWholeWaitsAndAClosedViewerLetsItGo)
     flushDeletes();
 
     // Left alone, the whole arrives through the event loop.
-    NextPicture();
+    catalogue.display().NextPicture();
     ASSERT_EQ(state().CurrentFile, first);
     clearDecodeCache();
     v = shownViewer();
@@ -775,8 +775,8 @@ TEST_F(ZoomViewerTest, OtherTypesTakeTheWholeAtOnce)
     const QString path = picture(QStringLiteral("big.png"), pattern(2000, 1500));
     const QString small = picture(QStringLiteral("small.png"), 30, 20, Qt::red);
     show({small, path});
-    NextPicture(); // prepared ahead at pane size
-    ASSERT_TRUE(viewEngine()->isReduced());
+    catalogue.display().NextPicture(); // prepared ahead at pane size
+    ASSERT_TRUE(view()->isReduced());
     frmZoomView* v = shownViewer();
     EXPECT_FALSE(v->ZoomImage->isPartial());
     EXPECT_EQ(v->ZoomImage->heldPicture().size(), QSize(2000, 1500));
@@ -798,14 +798,14 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedWhileTheWholeIsOnItsWayGivesThePanesPic
         SCOPED_TRACE(c.name);
         const QString path = file(QStringLiteral("photo.jpg"), jpegOf(pattern(2400, 1800)));
         show({path});
-        ASSERT_TRUE(viewEngine()->isReduced());
-        ASSERT_TRUE(viewEngine()->Rotate(1));
-        const QImage whole = viewEngine()->editedFullPicture();
-        const QImage held = viewEngine()->heldPicture();
+        ASSERT_TRUE(view()->isReduced());
+        ASSERT_TRUE(view()->Rotate(1));
+        const QImage whole = view()->editedFullPicture();
+        const QImage held = view()->heldPicture();
         clearDecodeCache();
         // Not shown: nothing paints, so the whole is decoded only when it is waited for.
         frmZoomView* v = browsing.zoomView.get();
-        v->takePictureOf(*viewEngine());
+        v->takePictureOf(*view());
         ImageEngine* g = v->ZoomImage;
         ASSERT_TRUE(g->isPartial());
         g->setScaleMode(ImageEngine::Pixels);
@@ -819,6 +819,6 @@ TEST_F(ZoomViewerTest, AFileGoneOrChangedWhileTheWholeIsOnItsWayGivesThePanesPic
         EXPECT_EQ(g->ScrollMaxY(), 2400 - g->height());
         unloadZoomView();
         flushDeletes();
-        EXPECT_EQ(viewEngine()->heldPicture(), held) << "the pane keeps its picture";
+        EXPECT_EQ(view()->heldPicture(), held) << "the pane keeps its picture";
     }
 }

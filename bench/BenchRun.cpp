@@ -223,17 +223,7 @@ void Runner::work()
                 workWakes_.wait(lock, [&] { return !guiWanted_; });
                 ++busy_;
             }
-            Result r;
-            try {
-                r = one_(item.path);
-            } catch (const std::exception& e) {
-                r = failed(e.what());
-            }
-            // A folder fails to open as a file; only then is it looked at as a folder.
-            if (!r.ok && item.mayBeFolder && isFolder(item.path))
-                item.folder = true;
-            item.result = std::move(r);
-            item.ready.store(true);
+            runItem(item);
             // The main thread, waiting for an item of this chunk, is woken once the chunk is
             // done: a wake-up a file would cost more than measuring one.
             const long long awaited = waitingFor_.load();
@@ -248,6 +238,21 @@ void Runner::work()
             }
         }
     }
+}
+
+void Runner::runItem(Item& item)
+{
+    Result r;
+    try {
+        r = one_(item.path);
+    } catch (const std::exception& e) {
+        r = failed(e.what());
+    }
+    // A folder fails to open as a file; only then is it looked at as a folder.
+    if (!r.ok && item.mayBeFolder && isFolder(item.path))
+        item.folder = true;
+    item.result = std::move(r);
+    item.ready.store(true);
 }
 
 bool Runner::needGui()
@@ -344,6 +349,13 @@ int Runner::run()
         item.mayBeFolder = true;
     }
     const std::size_t inputs = items_.size();
+    // A single name is measured here: a worker thread (its stack, its heap) would cost more
+    // than the file. A folder still gets its workers once it is found out. The GUI protocol
+    // needs the main thread free, so the engine's modes always use workers.
+    if (inputs == 1 && !makeGui_) {
+        runItem(items_[0]);
+        next_ = 1;
+    }
     addWorkers();
 
     static char outBuffer[1 << 16];

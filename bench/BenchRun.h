@@ -70,6 +70,7 @@ private:
     };
 
     void work();
+    void runItem(Item& item);
     void addWorkers();
     Item* itemAt(std::size_t i);
     Item& wait(std::size_t i);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <dirent.h>
 #include <sched.h>
@@ -97,6 +98,7 @@ std::optional<Options> parse(int argc, char** argv)
     Options o;
     const std::string mode = argv[1];
     int i = 2;
+    o.inputs.reserve(std::size_t(argc));
     if (mode == "info") {
         o.mode = Mode::Info;
     } else if (mode == "decode") {
@@ -125,7 +127,7 @@ std::optional<Options> parse(int argc, char** argv)
     }
     bool optionsDone = false;
     for (; i < argc; ++i) {
-        const std::string a = argv[i];
+        const std::string_view a = argv[i];
         if (!optionsDone && a == "--") {
             optionsDone = true;
         } else if (!optionsDone && a == "--threads") {
@@ -145,10 +147,10 @@ std::optional<Options> parse(int argc, char** argv)
             o.checksum = true;
         } else if (!optionsDone && a == "--gui-first") {
             o.guiFirst = true;
-        } else if (!optionsDone && a.compare(0, 2, "--") == 0) {
+        } else if (!optionsDone && a.substr(0, 2) == "--") {
             return std::nullopt;
         } else {
-            o.inputs.push_back(a);
+            o.inputs.emplace_back(a);
         }
     }
     return o;
@@ -159,8 +161,8 @@ Result failed(const std::string& error)
     return {false, "error: " + (error.empty() ? std::string("unknown") : error)};
 }
 
-Runner::Runner(const Options& options, One one, std::function<bool()> makeGui)
-    : options_(options)
+Runner::Runner(Options options, One one, std::function<bool()> makeGui)
+    : options_(std::move(options))
     , one_(std::move(one))
     , makeGui_(std::move(makeGui))
 {
@@ -343,11 +345,14 @@ int Runner::run()
         std::free(line);
         std::fclose(f);
     }
-    for (const std::string& in : options_.inputs) {
+    // Ten thousand names cost an allocation each here, before any worker starts: taken over,
+    // not copied.
+    for (std::string& in : options_.inputs) {
         Item& item = items_.emplace_back();
-        item.path = in;
+        item.path = std::move(in);
         item.mayBeFolder = true;
     }
+    options_.inputs.clear();
     const std::size_t inputs = items_.size();
     // A single name is measured here: a worker thread (its stack, its heap) would cost more
     // than the file. A folder still gets its workers once it is found out. The GUI protocol

@@ -73,7 +73,7 @@ bench::Result engineLine(const std::string& path)
 // the engine's modes, which print the usage).
 int vvBenchInfoMain(int argc, char** argv)
 {
-    const std::optional<bench::Options> parsed = bench::parse(argc, argv);
+    std::optional<bench::Options> parsed = bench::parse(argc, argv);
     if (!parsed || parsed->mode != bench::Mode::Info)
         return -1;
 #ifdef VV_MEASURE_WITHOUT_MODULE
@@ -81,7 +81,7 @@ int vvBenchInfoMain(int argc, char** argv)
 #endif
     // One session for the run: its folders are kept open, and a file named again is measured once.
     vv::measure::MeasureSession session;
-    bench::Runner run(*parsed, [&session](const std::string& path) {
+    bench::Runner run(std::move(*parsed), [&session](const std::string& path) {
         vv::measure::Error error;
 #ifdef VV_MEASURE_WITHOUT_MODULE
         t_needsEngine = false;

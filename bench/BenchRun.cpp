@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <dirent.h>
 #include <sched.h>
@@ -97,6 +98,7 @@ std::optional<Options> parse(int argc, char** argv)
     Options o;
     const std::string mode = argv[1];
     int i = 2;
+    o.inputs.reserve(std::size_t(argc));
     if (mode == "info") {
         o.mode = Mode::Info;
     } else if (mode == "decode") {
@@ -125,7 +127,7 @@ std::optional<Options> parse(int argc, char** argv)
     }
     bool optionsDone = false;
     for (; i < argc; ++i) {
-        const std::string a = argv[i];
+        const std::string_view a = argv[i];
         if (!optionsDone && a == "--") {
             optionsDone = true;
         } else if (!optionsDone && a == "--threads") {
@@ -145,10 +147,10 @@ std::optional<Options> parse(int argc, char** argv)
             o.checksum = true;
         } else if (!optionsDone && a == "--gui-first") {
             o.guiFirst = true;
-        } else if (!optionsDone && a.compare(0, 2, "--") == 0) {
+        } else if (!optionsDone && a.substr(0, 2) == "--") {
             return std::nullopt;
         } else {
-            o.inputs.push_back(a);
+            o.inputs.emplace_back(a);
         }
     }
     return o;
@@ -159,8 +161,8 @@ Result failed(const std::string& error)
     return {false, "error: " + (error.empty() ? std::string("unknown") : error)};
 }
 
-Runner::Runner(const Options& options, One one, std::function<bool()> makeGui)
-    : options_(options)
+Runner::Runner(Options options, One one, std::function<bool()> makeGui)
+    : options_(std::move(options))
     , one_(std::move(one))
     , makeGui_(std::move(makeGui))
 {
@@ -223,17 +225,7 @@ void Runner::work()
                 workWakes_.wait(lock, [&] { return !guiWanted_; });
                 ++busy_;
             }
-            Result r;
-            try {
-                r = one_(item.path);
-            } catch (const std::exception& e) {
-                r = failed(e.what());
-            }
-            // A folder fails to open as a file; only then is it looked at as a folder.
-            if (!r.ok && item.mayBeFolder && isFolder(item.path))
-                item.folder = true;
-            item.result = std::move(r);
-            item.ready.store(true);
+            runItem(item);
             // The main thread, waiting for an item of this chunk, is woken once the chunk is
             // done: a wake-up a file would cost more than measuring one.
             const long long awaited = waitingFor_.load();
@@ -248,6 +240,21 @@ void Runner::work()
             }
         }
     }
+}
+
+void Runner::runItem(Item& item)
+{
+    Result r;
+    try {
+        r = one_(item.path);
+    } catch (const std::exception& e) {
+        r = failed(e.what());
+    }
+    // A folder fails to open as a file; only then is it looked at as a folder.
+    if (!r.ok && item.mayBeFolder && isFolder(item.path))
+        item.folder = true;
+    item.result = std::move(r);
+    item.ready.store(true);
 }
 
 bool Runner::needGui()
@@ -338,12 +345,22 @@ int Runner::run()
         std::free(line);
         std::fclose(f);
     }
-    for (const std::string& in : options_.inputs) {
+    // Ten thousand names cost an allocation each here, before any worker starts: taken over,
+    // not copied.
+    for (std::string& in : options_.inputs) {
         Item& item = items_.emplace_back();
-        item.path = in;
+        item.path = std::move(in);
         item.mayBeFolder = true;
     }
+    options_.inputs.clear();
     const std::size_t inputs = items_.size();
+    // A single name is measured here: a worker thread (its stack, its heap) would cost more
+    // than the file. A folder still gets its workers once it is found out. The GUI protocol
+    // needs the main thread free, so the engine's modes always use workers.
+    if (inputs == 1 && !makeGui_) {
+        runItem(items_[0]);
+        next_ = 1;
+    }
     addWorkers();
 
     static char outBuffer[1 << 16];

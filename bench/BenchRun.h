@@ -48,7 +48,7 @@ Result failed(const std::string& error);
 class Runner {
 public:
     using One = std::function<Result(const std::string& path)>;
-    Runner(const Options& options, One one, std::function<bool()> makeGui = {});
+    Runner(Options options, One one, std::function<bool()> makeGui = {});
     ~Runner();
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
@@ -70,12 +70,13 @@ private:
     };
 
     void work();
+    void runItem(Item& item);
     void addWorkers();
     Item* itemAt(std::size_t i);
     Item& wait(std::size_t i);
     void print(std::size_t begin, std::size_t end);
 
-    const Options options_;
+    Options options_; // its inputs are taken over by run()
     const One one_;
     const std::function<bool()> makeGui_;
     int maxThreads_ = 1;

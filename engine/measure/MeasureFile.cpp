@@ -33,6 +33,7 @@ thread_local WholeBuffer t_wholeBuffer;
 
 std::atomic<LateMeasure> g_lateMeasure{nullptr};
 
+#ifndef VV_MEASURE_WITHOUT_MODULE
 const EngineModuleApi* engineModule()
 {
     static std::once_flag once;
@@ -54,13 +55,20 @@ const EngineModuleApi* engineModule()
     });
     return api;
 }
+#endif
 
 bool measureLate(const HeaderReader& reader, const HeaderBytes& bytes, HeaderInfo& info)
 {
     if (const LateMeasure measure = g_lateMeasure.load())
         return measure(reader.name, bytes, info);
+#ifdef VV_MEASURE_WITHOUT_MODULE
+    // Built to open no module (a static program): it hands these over itself, through
+    // setLateMeasure().
+    return false;
+#else
     const EngineModuleApi* module = engineModule();
     return module && module->measure(reader.name, &bytes, &info);
+#endif
 }
 
 // ---- measuring ----------------------------------------------------------------------------

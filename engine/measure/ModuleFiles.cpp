@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef VV_MEASURE_WITHOUT_MODULE
 #include <dlfcn.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,12 +92,19 @@ void* openModuleEntry(const std::string& path, const char* entryName, const char
 {
     if (!isFile(path))
         return nullptr;
+#ifdef VV_MEASURE_WITHOUT_MODULE
+    // A static program cannot load a module safely (it would bring a second C library).
+    (void)entryName;
+    std::fprintf(stderr, "%s: this program opens no modules\n", tag);
+    return nullptr;
+#else
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "%s: %s\n", tag, dlerror());
         return nullptr;
     }
     return dlsym(handle, entryName);
+#endif
 }
 
 } // namespace vv

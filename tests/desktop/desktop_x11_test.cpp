@@ -27,6 +27,13 @@ namespace {
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 
+// How long a program of the session (the server's helpers, the program under test) may take to
+// come up. A start takes under a second on an idle machine; on a heavily loaded one every step of
+// it (loading, the toolkit, the windows, the window manager's part) runs ten times slower and
+// more, and the main window has been seen to show past ten seconds with no step held up. The limit
+// is there for a start that hangs.
+constexpr int kStartMs = 60000;
+
 // The program under test, and the name its windows carry in their class hint.
 const QString kProgram = QStringLiteral(VV_DESKTOP_PROGRAM);
 QByteArray programName()
@@ -109,7 +116,7 @@ public:
         env.insert(QStringLiteral("HOME"), home.path());
         wm_.setProcessEnvironment(env);
         wm_.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {QStringLiteral("--sm-disable")});
-        if (!wm_.waitForStarted(10000) || !waitFor([this] { return hasWindowManager(); }))
+        if (!wm_.waitForStarted(kStartMs) || !waitFor([this] { return hasWindowManager(); }, kStartMs))
             return QStringLiteral("openbox did not start");
         if (withTrayHost) {
             tray_.setProcessEnvironment(env);
@@ -117,7 +124,7 @@ public:
                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                          QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
                          QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
-            if (!tray_.waitForStarted(10000) || !waitFor([this] { return trayOwner() != None; }))
+            if (!tray_.waitForStarted(kStartMs) || !waitFor([this] { return trayOwner() != None; }, kStartMs))
                 return QStringLiteral("trayer did not start");
         }
         return {};
@@ -134,9 +141,15 @@ public:
         program.setProcessEnvironment(e);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(kProgram, {picture});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([this] { return mainWindow() != None && isViewable(mainWindow()); }))
-            << "the main window did not show";
+        ASSERT_TRUE(program.waitForStarted(kStartMs));
+        // A program that ends on the way (another instance found, a crash) is reported at once.
+        bool ended = false;
+        const bool shown = waitFor([this, &ended] {
+            ended = program.waitForFinished(0);
+            return ended || (mainWindow() != None && isViewable(mainWindow()));
+        }, kStartMs);
+        ASSERT_FALSE(ended) << "the program ended, exit code " << program.exitCode() << ", before its main window showed";
+        ASSERT_TRUE(shown) << "the main window did not show";
     }
 
     // ---- reading the server

@@ -111,7 +111,6 @@ void CatalogueFiles::SaveSettingsAndList()
     const SettingsData data = SettingsData::fromPreferences(state_.preferences, state_.ViewMode, state_.ColorMNU, state_.SlideShowInterval);
     const SaveSettingsAndListResult result =
         saveSettingsAndListFiles(state_, GetAppPath(), data, state_.OpenedFromCommandLine, displayList());
-    state_.SavingSettings = false;
     tell(result.messages());
 }
 

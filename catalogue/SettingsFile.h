@@ -100,10 +100,10 @@ struct SaveSettingsAndListResult {
     QStringList messages() const;
 };
 
-// SaveSettingsAndList without windows: sets the state's SavingSettings for its whole run and clears it on the
-// way out; writes the settings file into appPath, then the standard list unless the run was
-// started with a file argument or the display list is empty (an existing list file then stays as
-// it was). A failure of one file does not stop the other.
+// SaveSettingsAndList without windows: sets the state's SavingSettings for its whole run and
+// clears it on the way out; writes the settings file into appPath, then the standard list unless
+// the run was started with a file argument or the display list is empty (an existing list file
+// then stays as it was). A failure of one file does not stop the other.
 SaveSettingsAndListResult saveSettingsAndListFiles(AppState& state, const QString& appPath, const SettingsData& data,
                                                    bool openedFromCommandLine,
                                                    const PictureList& displayList);

@@ -4,6 +4,7 @@
 // handler exactly as a direct call would, with the argument given.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,6 +26,26 @@ public:
 
 private:
     QHash<QString, Handler> handlers_;
+};
+
+// The commands one object registers, taken out of the table again when the object goes (or at
+// removeAll()), so that nothing runs a handler of an object that is gone.
+class CommandRegistrations {
+public:
+    explicit CommandRegistrations(CommandTable& table) : table_(table) {}
+    ~CommandRegistrations() { removeAll(); }
+    CommandRegistrations(const CommandRegistrations&) = delete;
+    CommandRegistrations& operator=(const CommandRegistrations&) = delete;
+
+    void add(const QString& name, CommandTable::Handler handler);
+    void add(const QString& name, std::function<void()> handler);
+    // Commands registered elsewhere on this object's behalf, to be taken out with its own.
+    void adopt(const QStringList& names) { names_ << names; }
+    void removeAll();
+
+private:
+    CommandTable& table_;
+    QStringList names_;
 };
 
 // Names of the commands that other windows run.

@@ -10,8 +10,8 @@ namespace vv {
 
 Desktop::Desktop(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display)
     : state_(state)
-    , commands_(commands)
     , main_(&main)
+    , registered_(commands)
     , wallpaper_(main, display)
     , slideShow_(state, commands, main, display, fullScreen_)
     , fullScreen_([this, &state, &main] { return new frmSlideShowFullScreen(state, main, slideShow_); })
@@ -19,25 +19,25 @@ Desktop::Desktop(AppState& state, CommandTable& commands, Dekora2& main, Picture
         return new frmSystemTray(state, commands, main, display, slideShow_);
     })
 {
-    registered_ << slideShow_.addMenuCommands();
+    registered_.adopt(slideShow_.addMenuCommands());
     systemTray_.get(); // made now, shown by the start-up
 
-    add(command::StopSlideShow, [this] { StopSlideShow(); });
-    add(command::ShowTrayWindow, [this] { ShowTrayWindow(); });
-    add(command::HideTrayWindow, [this] { HideTrayWindow(); });
-    add(command::RemoveTrayIcon, [this] { RemoveTrayIcon(); });
+    registered_.add(command::StopSlideShow, [this] { StopSlideShow(); });
+    registered_.add(command::ShowTrayWindow, [this] { ShowTrayWindow(); });
+    registered_.add(command::HideTrayWindow, [this] { HideTrayWindow(); });
+    registered_.add(command::RemoveTrayIcon, [this] { RemoveTrayIcon(); });
 
     // The Picture menu's wallpaper items, Tools > Windows Display Options, and the toolbar keys.
-    add(QStringLiteral("mnuPictureWallPaperCentered"), [this] { wallpaper_.SetWallpaperCentered(); });
-    add(QStringLiteral("mnuPictureWallPaperStretched"), [this] { wallpaper_.SetWallpaperStretched(); });
-    add(QStringLiteral("mnuPictureWallPaperTiled"), [this] { wallpaper_.SetWallpaperTiled(); });
-    add(QStringLiteral("mnuPictureWallPaperClear"), [this] { wallpaper_.ClearWallpaper(); });
-    add(QStringLiteral("mnuOptionsDisplayOptions"), [this] { wallpaper_.ShowDisplayOptions(); });
-    add(command::SetSlideShowWallpaper, [this](int style) { SetSlideShowWallpaper(style); });
-    add(QStringLiteral("dekorac"), [this] { wallpaper_.SetWallpaperCentered(); });
-    add(QStringLiteral("dekoras"), [this] { wallpaper_.SetWallpaperStretched(); });
-    add(QStringLiteral("dekorat"), [this] { wallpaper_.SetWallpaperTiled(); });
-    add(QStringLiteral("dekorar"), [this] { wallpaper_.ClearWallpaper(); });
+    registered_.add(QStringLiteral("mnuPictureWallPaperCentered"), [this] { wallpaper_.SetWallpaperCentered(); });
+    registered_.add(QStringLiteral("mnuPictureWallPaperStretched"), [this] { wallpaper_.SetWallpaperStretched(); });
+    registered_.add(QStringLiteral("mnuPictureWallPaperTiled"), [this] { wallpaper_.SetWallpaperTiled(); });
+    registered_.add(QStringLiteral("mnuPictureWallPaperClear"), [this] { wallpaper_.ClearWallpaper(); });
+    registered_.add(QStringLiteral("mnuOptionsDisplayOptions"), [this] { wallpaper_.ShowDisplayOptions(); });
+    registered_.add(command::SetSlideShowWallpaper, [this](int style) { SetSlideShowWallpaper(style); });
+    registered_.add(QStringLiteral("dekorac"), [this] { wallpaper_.SetWallpaperCentered(); });
+    registered_.add(QStringLiteral("dekoras"), [this] { wallpaper_.SetWallpaperStretched(); });
+    registered_.add(QStringLiteral("dekorat"), [this] { wallpaper_.SetWallpaperTiled(); });
+    registered_.add(QStringLiteral("dekorar"), [this] { wallpaper_.ClearWallpaper(); });
 }
 
 Desktop::~Desktop()
@@ -46,20 +46,7 @@ Desktop::~Desktop()
     slideShow_.stopTimer();
     if (frmSlideShowFullScreen* f = fullScreen_.ifLoaded())
         f->hide();
-    for (const QString& name : std::as_const(registered_))
-        commands_.remove(name);
-}
-
-void Desktop::add(const QString& name, std::function<void()> handler)
-{
-    commands_.add(name, std::move(handler));
-    registered_ << name;
-}
-
-void Desktop::add(const QString& name, std::function<void(int)> handler)
-{
-    commands_.add(name, CommandTable::Handler(std::move(handler)));
-    registered_ << name;
+    registered_.removeAll();
 }
 
 void Desktop::StopSlideShow()

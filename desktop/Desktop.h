@@ -2,6 +2,7 @@
 // The desktop subsystem: slide shows, the full-screen show, the tray icon and the wallpaper. The
 // program's owner builds it after the catalogue and hands it what it acts on; it registers its
 // commands under the names the menus, the toolbar and the other windows run, and owns its windows.
+#include "CommandTable.h"
 #include "DesktopWallpaper.h"
 #include "SlideShow.h"
 #include "frmSlideShowFullScreen.h"
@@ -43,13 +44,9 @@ public:
     void SetSlideShowWallpaper(int style);
 
 private:
-    void add(const QString& name, std::function<void()> handler);
-    void add(const QString& name, std::function<void(int)> handler);
-
     AppState& state_;
-    CommandTable& commands_;
     QPointer<Dekora2> main_; // the exit deletes the main window before the desktop goes
-    QStringList registered_;
+    CommandRegistrations registered_;
     DesktopWallpaper wallpaper_;
     SlideShow slideShow_;
     // Declared after the show: the windows go first.

@@ -17,14 +17,7 @@
 
 namespace vv {
 
-namespace {
-// The commands this subsystem registers, by name.
-const char* const kMenuCommands[] = {"mnuHelpHelp", "mnuHelpDisplaySplashScreen", "mnuHelpTipOfTheDay",
-                                     "mnuHelpAbout", "mnuHelpHomePage", "mnuHelpDownloadLatestVersion",
-                                     "mnuHelpPictureLibrary", "About"};
-} // namespace
-
-Info::Info(CommandTable& commands) : commands_(commands)
+Info::Info(CommandTable& commands) : registered_(commands)
 {
     splash_.setFactory([this] {
         auto* w = new info::frmSplash(*this);
@@ -45,7 +38,7 @@ Info::Info(CommandTable& commands) : commands_(commands)
     });
 
     auto on = [this](const char* name, std::function<void()> handler) {
-        commands_.add(QString::fromLatin1(name), std::move(handler));
+        registered_.add(QString::fromLatin1(name), std::move(handler));
     };
     on("mnuHelpHelp", [this] { mnuHelpHelp_Click(); });
     on("mnuHelpDisplaySplashScreen", [this] { mnuHelpDisplaySplashScreen_Click(); });
@@ -56,19 +49,19 @@ Info::Info(CommandTable& commands) : commands_(commands)
     on("mnuHelpPictureLibrary", [this] { showBrowserTab(2); });
     on("About", [this] { ShowAboutBox(); });
 
-    commands_.add(command::ShowStartupSplash, [this] {
+    registered_.add(command::ShowStartupSplash, [this] {
         info::frmSplash* splash = splash_.get();
         splash->cmdClose->setVisible(false);
         splash->show();
     });
-    commands_.add(command::FocusStartupSplash, [this] {
+    registered_.add(command::FocusStartupSplash, [this] {
         info::frmSplash* splash = splash_.ifLoaded();
         if (!splash)
             return;
         splash->raise();
         splash->activateWindow();
     });
-    commands_.add(command::EndStartupSplash, [this] {
+    registered_.add(command::EndStartupSplash, [this] {
         // Hidden, not unloaded: its own timer unloads it 10 seconds after its load.
         info::frmSplash* splash = splash_.ifLoaded();
         if (!splash)
@@ -76,16 +69,12 @@ Info::Info(CommandTable& commands) : commands_(commands)
         splash->hide();
         splash->cmdClose->setVisible(true);
     });
-    commands_.add(command::ShowStartupTips, [this] { ShowTipsAtStartup(); });
+    registered_.add(command::ShowStartupTips, [this] { ShowTipsAtStartup(); });
 }
 
 Info::~Info()
 {
-    for (const char* name : kMenuCommands)
-        commands_.remove(QString::fromLatin1(name));
-    for (const QString& name : {command::ShowStartupSplash, command::FocusStartupSplash, command::EndStartupSplash,
-                                command::ShowStartupTips})
-        commands_.remove(name);
+    registered_.removeAll();
     // Nothing of its own runs in the background: the windows go with their slots.
     deleteBrowserNow();
 }

@@ -3,6 +3,7 @@
 // the day, the help file and the browser window. Their owner builds this after the command table;
 // it registers Help > "&Redisplay Splash Screen", "&Tip of the Day", "&About", the help item, the
 // three web items, the toolbar's "About" key and the start-up's splash and tips commands.
+#include "CommandTable.h"
 #include "platform/WindowSlot.h"
 
 namespace vv {
@@ -59,7 +60,7 @@ public:
     void deleteBrowserNow();
 
 private:
-    CommandTable& commands_;
+    CommandRegistrations registered_;
     platform::WindowSlot<info::frmSplash> splash_;
     platform::WindowSlot<info::frmTip> tip_;
     platform::WindowSlot<info::frmAbout> about_;

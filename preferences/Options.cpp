@@ -8,15 +8,14 @@
 
 namespace vv {
 
-namespace {
-const char* const kCommands[] = {"mnuOptionsFileTypes", "mnuOptionsScreenSettings",
-                                 "mnuOptionsGraphicViewingImageQuality", "mnuOptionsSavingJPEGFileFormat",
-                                 "mnuOptionsAssociate", "mnuOptionsToolbarSettings", "filetype"};
-} // namespace
-
 Options::Options(AppState& state, CommandTable& commands, Dekora2& main, PictureDisplay& display,
                  Backgrounds& backgrounds)
-    : state_(state), commands_(commands), main_(main), display_(display), backgrounds_(backgrounds)
+    : state_(state)
+    , commands_(commands)
+    , main_(main)
+    , display_(display)
+    , backgrounds_(backgrounds)
+    , registered_(commands)
 {
     // Made on first use, when the engine window (made by the start-up) holds the view instance.
     dialog_.setFactory([this] {
@@ -24,7 +23,7 @@ Options::Options(AppState& state, CommandTable& commands, Dekora2& main, Picture
         d->Form_Load();
         return d;
     });
-    CommandTable& m = commands_;
+    CommandRegistrations& m = registered_;
     m.add(QStringLiteral("mnuOptionsFileTypes"), [this] { mnuOptionsFileTypes_Click(); });
     m.add(QStringLiteral("mnuOptionsScreenSettings"), [this] { mnuOptionsScreenSettings_Click(); });
     m.add(QStringLiteral("mnuOptionsGraphicViewingImageQuality"), [this] { mnuOptionsGraphicViewingImageQuality_Click(); });
@@ -37,9 +36,7 @@ Options::Options(AppState& state, CommandTable& commands, Dekora2& main, Picture
 
 Options::~Options()
 {
-    for (const char* name : kCommands)
-        commands_.remove(QString::fromLatin1(name));
-    commands_.remove(command::ShowPreferences);
+    registered_.removeAll();
 }
 
 void Options::ShowPreferences(int tab)

@@ -2,6 +2,7 @@
 // The options dialog joins the main window: its Tools items, the "filetype" toolbar button and
 // the directory dialog's file-types button (by the command ShowPreferences, on its first page) all
 // open it.
+#include "CommandTable.h"
 #include "platform/WindowSlot.h"
 
 namespace vv {
@@ -42,6 +43,7 @@ private:
     Dekora2& main_;
     PictureDisplay& display_;
     Backgrounds& backgrounds_;
+    CommandRegistrations registered_;
     platform::WindowSlot<frmPreferences> dialog_;
 };
 

@@ -8,7 +8,7 @@
 namespace vv {
 
 Statistics::Statistics(AppState& state, CommandTable& commands, QWidget& main)
-    : state_(state), commands_(commands), main_(main)
+    : state_(state), registered_(commands), main_(main)
 {
     report_.setFactory([this] {
         auto* w = new frmReport(state_, *this);
@@ -20,14 +20,13 @@ Statistics::Statistics(AppState& state, CommandTable& commands, QWidget& main)
         w->Form_Load();
         return w;
     });
-    commands_.add(QStringLiteral("mnuPictureImageSummary"), [this] { ShowStatisticsWindow(); });
-    commands_.add(command::ShowStatisticsWindow, [this] { ShowStatisticsWindow(); });
+    registered_.add(QStringLiteral("mnuPictureImageSummary"), [this] { ShowStatisticsWindow(); });
+    registered_.add(command::ShowStatisticsWindow, [this] { ShowStatisticsWindow(); });
 }
 
 Statistics::~Statistics()
 {
-    commands_.remove(QStringLiteral("mnuPictureImageSummary"));
-    commands_.remove(command::ShowStatisticsWindow);
+    registered_.removeAll();
     stopWorkers();
 }
 

@@ -2,6 +2,7 @@
 // The statistics subsystem: the statistics window over the display list and the report window it
 // fills. Its owner builds it after the main window; it registers Tools > "Graphic Image Information
 // S&ummary" and the command that other windows (the options dialog's summary button) run.
+#include "CommandTable.h"
 #include "platform/WindowSlot.h"
 
 class QWidget;
@@ -37,7 +38,7 @@ public:
 
 private:
     AppState& state_;
-    CommandTable& commands_;
+    CommandRegistrations registered_;
     QWidget& main_;
     // The report window goes after the statistics window, whose scan fills its grid.
     platform::WindowSlot<frmReport> report_;

@@ -15,7 +15,7 @@ namespace vv {
 
 BrowsingViewers::BrowsingViewers(AppState& state, CommandTable& commands, Dekora2& main, checkjpg& engineWindow,
                                  PictureDisplay& display)
-    : state_(state), commands_(commands), main_(main), engineWindow_(engineWindow), display_(display)
+    : state_(state), registered_(commands), main_(main), engineWindow_(engineWindow), display_(display)
 {
     zoomView.setFactory([this] {
         auto* w = new frmZoomView(state_, engineWindow_);
@@ -31,8 +31,7 @@ BrowsingViewers::BrowsingViewers(AppState& state, CommandTable& commands, Dekora
     });
 
     auto on = [this](const QString& name, void (BrowsingViewers::*handler)()) {
-        commands_.add(name, [this, handler] { (this->*handler)(); });
-        commandNames_ << name;
+        registered_.add(name, [this, handler] { (this->*handler)(); });
     };
     on(QStringLiteral("mnuPictureViewer"), &BrowsingViewers::mnuPictureViewer_Click);
     on(QStringLiteral("mnuPictureThumbNailViewer"), &BrowsingViewers::mnuPictureThumbNailViewer_Click);
@@ -44,8 +43,7 @@ BrowsingViewers::BrowsingViewers(AppState& state, CommandTable& commands, Dekora
 
 BrowsingViewers::~BrowsingViewers()
 {
-    for (const QString& name : commandNames_)
-        commands_.remove(name);
+    registered_.removeAll();
     stopWorkers();
 }
 

@@ -4,6 +4,7 @@
 // toolbar key ("zoom") and View > "Display Thu&mbnail Viewer" (Ctrl+M) run their openers by name.
 #include "frmThumbNail.h"
 #include "frmZoomView.h"
+#include "CommandTable.h"
 #include "platform/WindowSlot.h"
 
 #include <QStringList>
@@ -46,11 +47,10 @@ public:
 
 private:
     AppState& state_;
-    CommandTable& commands_;
+    CommandRegistrations registered_;
     Dekora2& main_;
     checkjpg& engineWindow_;
     PictureDisplay& display_;
-    QStringList commandNames_; // what this object registered, taken out again when it goes
 };
 
 } // namespace vv

@@ -7,7 +7,7 @@
 namespace vv {
 
 Viewers::Viewers(AppState& state, CommandTable& commands, Dekora2& main, checkjpg& engineWindow, PictureDisplay& display)
-    : state_(state), commands_(commands), main_(main), engineWindow_(engineWindow), display_(display)
+    : state_(state), registered_(commands), main_(main), engineWindow_(engineWindow), display_(display)
 {
     colorBalance.setFactory([this] {
         auto* w = new frmAdjustColorBalance(main_, display_);
@@ -29,8 +29,7 @@ Viewers::Viewers(AppState& state, CommandTable& commands, Dekora2& main, checkjp
 
     auto on = [this](const char* name, void (Viewers::*handler)()) {
         const QString key = QString::fromLatin1(name);
-        commands_.add(key, [this, handler] { (this->*handler)(); });
-        commandNames_ << key;
+        registered_.add(key, [this, handler] { (this->*handler)(); });
     };
     on("mnuEditRotate90", &Viewers::mnuEditRotate90_Click);
     on("mnuEditRotate180", &Viewers::mnuEditRotate180_Click);
@@ -54,8 +53,7 @@ Viewers::~Viewers()
 {
     // Nothing runs these commands once this object is gone. The windows go with their slots,
     // without touching the main window or the engines (the exit may have unloaded those already).
-    for (const QString& name : commandNames_)
-        commands_.remove(name);
+    registered_.removeAll();
 }
 
 } // namespace vv

@@ -4,6 +4,7 @@
 // they act on; the commands join the menus and the toolbar by name, and the windows are made on
 // first use and deleted with this object.
 #include "AdjustDialogs.h"
+#include "CommandTable.h"
 #include "frmConvert.h"
 #include "frmFileProperties.h"
 #include "platform/WindowSlot.h"
@@ -56,11 +57,10 @@ private:
     void rotate(int direction, int turns);
 
     AppState& state_;
-    CommandTable& commands_;
+    CommandRegistrations registered_;
     Dekora2& main_;
     checkjpg& engineWindow_;
     PictureDisplay& display_;
-    QStringList commandNames_; // what this object registered, taken out again when it goes
     bool converting_ = false;  // a batch conversion runs
 };
 

@@ -138,3 +138,31 @@ TEST(CommandTableTest, RunsByNameWithTheArgument)
     table.run(QStringLiteral("page"), 2);
     EXPECT_EQ(pages.last(), -2);
 }
+
+// What an object registers goes with it, and only that: a command someone else registered stays.
+TEST(CommandTableTest, RegistrationsGoWithTheirOwner)
+{
+    CommandTable table;
+    int runs = 0;
+    table.add(QStringLiteral("other"), [&] { ++runs; });
+    {
+        CommandRegistrations mine(table);
+        mine.add(QStringLiteral("page"), [&](int page) { runs += page; });
+        mine.add(QStringLiteral("plain"), [&] { ++runs; });
+        table.add(QStringLiteral("adopted"), [&] { ++runs; });
+        mine.adopt({QStringLiteral("adopted")});
+        EXPECT_TRUE(table.run(QStringLiteral("page"), 5));
+        EXPECT_TRUE(table.run(QStringLiteral("plain")));
+        EXPECT_TRUE(table.run(QStringLiteral("adopted")));
+    }
+    EXPECT_FALSE(table.contains(QStringLiteral("page")));
+    EXPECT_FALSE(table.contains(QStringLiteral("plain")));
+    EXPECT_FALSE(table.contains(QStringLiteral("adopted")));
+    EXPECT_TRUE(table.run(QStringLiteral("other")));
+    EXPECT_EQ(runs, 8);
+
+    CommandRegistrations early(table);
+    early.add(QStringLiteral("plain"), [&] { ++runs; });
+    early.removeAll(); // an owner may take them out before its windows go
+    EXPECT_FALSE(table.contains(QStringLiteral("plain")));
+}

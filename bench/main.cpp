@@ -12,7 +12,9 @@
 //                 checksums of both start-ups can be compared
 //   vv-bench step ...     the main window stepping through pictures (vv-bench-step)
 //   vv-bench search DIR   the folder search filling the selection list (vv-bench-search)
-//   vv-bench stats FILE...  the statistics scan and its two reports (vv-bench-stats)
+//   vv-bench stats FILE...  the statistics scan and its two reports, without the toolkit (statscore.cpp)
+//   vv-bench stats-window FILE...  the same scan as the statistics window runs it, with its grid
+//                 rows and column widths (vv-bench-stats)
 //   vv-bench page N FILE... one thumbnail-viewer page of N cells (vv-bench-page)
 //   vv-bench convert bmp|jpg [--into DIR] FILE...  batch conversion without its windows (vv-bench-convert)
 //   vv-bench zoom first|steps|open ...  the zoom viewer's first view, and memory (vv-bench-zoom)
@@ -29,7 +31,7 @@ namespace {
 // Modes that need the widget side of the program: each is an executable of its own beside this one.
 bool isWindowMode(const char* mode)
 {
-    for (const char* m : {"step", "search", "stats", "page", "convert", "zoom"})
+    for (const char* m : {"step", "search", "page", "convert", "zoom"})
         if (std::strcmp(mode, m) == 0)
             return true;
     return false;
@@ -48,14 +50,20 @@ int handOver(const std::string& tool, int argc, char** argv, int skip)
 
 } // namespace
 
-int vvBenchInfoMain(int argc, char** argv); // info.cpp
+int vvBenchInfoMain(int argc, char** argv);  // info.cpp
+int vvBenchStatsMain(int argc, char** argv); // statscore.cpp
 
-// This executable links no toolkit: measuring (info) runs here on the measuring core alone, so
-// its start costs what the C++ library's does; every other mode is an executable of its own.
+// This executable links no toolkit: measuring (info) and the statistics scan (stats) run here on
+// the measuring and statistics cores alone, so their start costs what the C++ library's does;
+// every other mode is an executable of its own.
 int main(int argc, char** argv)
 {
     if (argc > 1 && isWindowMode(argv[1]))
         return handOver(std::string("vv-bench-") + argv[1], argc, argv, 1);
+    if (argc > 1 && std::strcmp(argv[1], "stats-window") == 0)
+        return handOver("vv-bench-stats", argc, argv, 1);
+    if (argc > 1 && std::strcmp(argv[1], "stats") == 0)
+        return vvBenchStatsMain(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "info") == 0) {
         const int status = vvBenchInfoMain(argc, argv);
         if (status >= 0)

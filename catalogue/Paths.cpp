@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "ProperCase.h"
+
 #include <QFileInfo>
 
 #include <vector>
@@ -37,58 +39,16 @@ void appendCode(QString& out, char32_t code)
     }
 }
 
-// Unicode's one-character case mappings. The toolkit's per-character mapping leaves a letter
-// unchanged where the full mapping is longer than one character; of those letters, these few
-// have a one-character mapping of their own: "İ" lowers to "i", and the Greek small letters with
-// ypogegrammeni rise to their capitals with prosgegrammeni.
-char32_t simpleLower(char32_t c)
-{
-    return c == 0x0130 ? char32_t(0x0069) : QChar::toLower(c);
-}
-
-char32_t simpleUpper(char32_t c)
-{
-    if ((c >= 0x1F80 && c <= 0x1F87) || (c >= 0x1F90 && c <= 0x1F97) || (c >= 0x1FA0 && c <= 0x1FA7))
-        return c + 8;
-    if (c == 0x1FB3 || c == 0x1FC3 || c == 0x1FF3)
-        return c + 9;
-    return QChar::toUpper(c);
-}
-
 } // namespace
 
 QString ProperCasePath(const QString& path)
 {
-    // Each character is cased on its own by its one-character mapping (a letter whose case form is
-    // longer, such as "ß" or "İ", keeps or gets a one-character form), so the result has exactly the
-    // name's characters and positions: casing the whole text at once would shift every later
-    // position by the extra characters.
-    const std::vector<char32_t> chars = characters(path);
-    const size_t n = chars.size();
-    if (n == 0)
-        return QString();
-    std::vector<char32_t> out(n);
-    for (size_t k = 0; k < n; ++k)
-        out[k] = simpleLower(chars[k]);
-    const auto upper = [&](size_t k) { out[k] = simpleUpper(chars[k]); };
-    upper(0);
-    // Positions are 1-based in the rule; i runs from 2 to the length.
-    for (size_t i = 2; i <= n; ++i) {
-        const char32_t prev = out[i - 2];
-        if (prev == U' ')
-            upper(i - 1);
-        if (out[i - 1] == U'.') {
-            if (i + 1 <= n)
-                upper(i);
-            ++i; // the letter after the full stop is not looked at on its own
-            continue;
-        }
-        if (prev == U'/' || prev == U'\\')
-            upper(i - 1);
-    }
+    // The statistics core holds the rule, so that its reports and this window's texts agree.
+    std::vector<char32_t> chars = characters(path);
+    stats::properCase(chars.data(), chars.size());
     QString result;
     result.reserve(path.size());
-    for (const char32_t code : out)
+    for (const char32_t code : chars)
         appendCode(result, code);
     return result;
 }

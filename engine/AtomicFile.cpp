@@ -3,49 +3,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vv {
 
 namespace {
-
-// strerror_r comes in two forms; either way the words end up in one of these.
-[[maybe_unused]] const char* errorWords(int, const char* buffer)
-{
-    return buffer;
-}
-[[maybe_unused]] const char* errorWords(const char* words, const char*)
-{
-    return words;
-}
-
-// All of bytes to fd, through short writes and interruptions; 0, or the error number.
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char* at = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        // A write of more than 2 GB is cut short by the kernel anyway.
-        const ssize_t n = ::write(fd, at, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO; // no progress and no error: nothing more will go in
-        at += n;
-        left -= n;
-    }
-    return 0;
-}
 
 QString reasonOrDefault(const QString& reason)
 {
@@ -57,8 +18,7 @@ QString reasonOrDefault(const QString& reason)
 
 QString systemErrorText(int error)
 {
-    char buffer[256] = {};
-    return QString::fromLocal8Bit(errorWords(strerror_r(error, buffer, sizeof buffer), buffer));
+    return QString::fromLocal8Bit(writing::errorWords(error));
 }
 
 // ---- AtomicFile ----------------------------------------------------------------------------------
@@ -68,25 +28,16 @@ AtomicFile::AtomicFile(const QString& path)
 {
 }
 
-AtomicFile::~AtomicFile()
-{
-    if (file_)
-        file_->cancelWriting(); // the temporary file goes with the object
-}
+AtomicFile::~AtomicFile() = default; // the temporary file goes with the object
 
 bool AtomicFile::open()
 {
-    if (file_ || failed_ || committed_)
+    if (file_.isOpen() || failed_ || committed_)
         return fail(QStringLiteral("the file was opened twice"));
-    file_ = std::make_unique<QSaveFile>(path_);
-    // Writing straight into the target when no temporary file can be made beside it would
-    // leave a cut file after a failure: such a folder fails instead.
-    file_->setDirectWriteFallback(false);
-    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file_->errorString());
-    fd_ = file_->handle();
-    if (fd_ < 0)
-        return fail(QStringLiteral("the file could not be opened"));
+    // Never straight into the target: a failure would leave a cut file. A folder where no
+    // temporary file can be made beside it fails instead.
+    if (const int error = file_.open(QFile::encodeName(path_).toStdString()))
+        return failWithErrno(error);
     return true;
 }
 
@@ -94,11 +45,11 @@ bool AtomicFile::write(QByteArrayView bytes)
 {
     if (failed_)
         return false;
-    if (!file_)
+    if (!file_.isOpen())
         return fail(QStringLiteral("the file is not open"));
-    // Straight to the file descriptor: the toolkit's buffer would take a write that the disk
-    // refuses only later, at a flush whose failure the commit does not look at.
-    if (const int error = writeAll(fd_, bytes))
+    // Straight to the file descriptor: a buffer would take a write that the disk refuses only
+    // later, at a flush whose failure nobody looks at.
+    if (const int error = file_.write(bytes.data(), std::size_t(bytes.size())))
         return failWithErrno(error);
     return true;
 }
@@ -107,22 +58,10 @@ bool AtomicFile::commit()
 {
     if (failed_)
         return false;
-    if (!file_)
+    if (!file_.isOpen())
         return fail(QStringLiteral("the file is not open"));
-    // A file system that reserves blocks late says it is full here, not at the write.
-    if (::fsync(fd_) != 0) {
-        const int error = errno;
-        if (error != EINVAL && error != ENOTSUP) // cannot be synced at all (a pipe, some FUSE mounts)
-            return failWithErrno(error);
-    }
-    fd_ = -1;
-    if (!file_->commit()) {
-        // The rename failed; the temporary file is gone already.
-        const QString why = file_->errorString();
-        file_.reset();
-        return fail(why);
-    }
-    file_.reset();
+    if (const int error = file_.commit())
+        return failWithErrno(error);
     committed_ = true;
     return true;
 }
@@ -133,28 +72,18 @@ void AtomicFile::cancel(const QString& reason)
         fail(reason);
         return;
     }
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset(); // removes the temporary file now, not when the object goes
-    }
-    fd_ = -1;
+    file_.cancel(); // removes the temporary file now, not when the object goes
 }
 
-void AtomicFile::moveToThread(QThread* thread)
+void AtomicFile::moveToThread(QThread*)
 {
-    if (file_)
-        file_->moveToThread(thread);
 }
 
 bool AtomicFile::fail(const QString& reason)
 {
     failed_ = true;
     reason_ = reasonOrDefault(reason);
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset(); // frees the disk at once: the disk may be full
-    }
-    fd_ = -1;
+    file_.cancel(); // frees the disk at once: the disk may be full
     return false;
 }
 
@@ -238,60 +167,32 @@ bool writeImage(AtomicFile& file, const QImage& image, const char* format)
 
 // ---- AppendFile --------------------------------------------------------------------------------------
 
-AppendFile::~AppendFile()
-{
-    close();
-}
+AppendFile::~AppendFile() = default;
 
 bool AppendFile::open(const QString& path, QString* reason)
 {
-    close();
-    const QByteArray name = QFile::encodeName(path);
-    do {
-        fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-        if (reason)
-            *reason = systemErrorText(errno);
-        return false;
-    }
-    // The length is kept from here on, so an append costs one write: the statistics scan appends
-    // two records a file to lists of thousands.
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        if (reason)
-            *reason = systemErrorText(errno);
-        close();
-        return false;
-    }
-    length_ = st.st_size;
-    return true;
+    const int error = file_.open(QFile::encodeName(path).toStdString());
+    if (error && reason)
+        *reason = systemErrorText(error);
+    return !error;
 }
 
 bool AppendFile::append(QByteArrayView record, QString* reason)
 {
-    if (fd_ < 0) {
+    if (!file_.isOpen()) {
         if (reason)
             *reason = QStringLiteral("the file is not open");
         return false;
     }
-    if (const int error = writeAll(fd_, record)) {
-        // Whatever part of the record went in is taken back; the reason is the write's.
-        while (::ftruncate(fd_, off_t(length_)) != 0 && errno == EINTR) {
-        }
-        if (reason)
-            *reason = systemErrorText(error);
-        return false;
-    }
-    length_ += record.size();
-    return true;
+    const int error = file_.append(record.data(), std::size_t(record.size()));
+    if (error && reason)
+        *reason = systemErrorText(error);
+    return !error;
 }
 
 void AppendFile::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    file_.close();
 }
 
 } // namespace vv

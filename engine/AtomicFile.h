@@ -9,13 +9,15 @@
 //
 // AppendFile is the one exception, for reports that must survive a crash of the program: whole
 // records appended straight to an existing file, a record that cannot be written whole taken back.
+//
+// Both are the toolkit's strings around the plain routines of FileWriting.h, which a program
+// without the toolkit writes through too.
+#include "FileWriting.h"
+
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
-
 class QImage;
-class QSaveFile;
 class QThread;
 
 namespace vv {
@@ -45,8 +47,8 @@ public:
     // Why the file could not be written; empty while nothing failed.
     const QString& reason() const { return reason_; }
 
-    // Hands an open file to another thread, which commits or drops it. Called on the thread that
-    // opened it.
+    // Hands an open file to another thread, which commits or drops it. A plain file descriptor
+    // belongs to no thread, so there is nothing to hand over; kept for the callers' clarity.
     void moveToThread(QThread* thread);
 
 private:
@@ -54,8 +56,7 @@ private:
     bool failWithErrno(int error);
 
     QString path_;
-    std::unique_ptr<QSaveFile> file_;
-    int fd_ = -1;
+    writing::AtomicWrite file_;
     bool failed_ = false;
     bool committed_ = false;
     QString reason_;
@@ -82,15 +83,14 @@ public:
 
     // Opens an existing file for appending.
     bool open(const QString& path, QString* reason = nullptr);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
     // Appends one record straight to the file. When it cannot be written whole, the file is cut
     // back to its length before the record, so it still ends with the last whole record.
     bool append(QByteArrayView record, QString* reason = nullptr);
     void close();
 
 private:
-    int fd_ = -1;
-    long long length_ = 0; // the file's length after the last whole record
+    writing::AppendFile file_;
 };
 
 } // namespace vv

@@ -24,6 +24,9 @@ ImageInfo measureFile(const QString& path, QString* error = nullptr);
 // when the file cannot be measured. Safe from several threads at once.
 ImageInfo measureFile(measure::MeasureSession& session, const QString& path, QString* error = nullptr,
                       measure::FileFacts* facts = nullptr);
+// Lets the measuring core hand the types only the engine's players measure (GEM, WMF) to this
+// process's engine, as every measure above does first; for code that calls the core directly.
+void handEngineToMeasuringCore();
 
 // Decodes the file. On failure the image is null and *error says why. The last decode is kept,
 // keyed by path, size, mtime and request, so decoding the same file twice in a row is free.

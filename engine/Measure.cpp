@@ -35,13 +35,6 @@ bool measureInEngine(const char* type, const HeaderBytes& bytes, HeaderInfo& inf
     return false;
 }
 
-// The engine hands itself to the core before its first measurement.
-void handOverToCore()
-{
-    static const bool done = (measure::setLateMeasure(&measureInEngine), true);
-    (void)done;
-}
-
 ImageInfo answer(const HeaderInfo& header, const measure::Error& error, QString* errorOut)
 {
     if (!header.isValid()) {
@@ -53,6 +46,13 @@ ImageInfo answer(const HeaderInfo& header, const measure::Error& error, QString*
 
 } // namespace
 
+// The engine hands itself to the core before its first measurement.
+void handEngineToMeasuringCore()
+{
+    static const bool done = (measure::setLateMeasure(&measureInEngine), true);
+    (void)done;
+}
+
 QString errorText(const measure::Error& error)
 {
     if (error.kind == measure::Error::ReadError)
@@ -62,7 +62,7 @@ QString errorText(const measure::Error& error)
 
 ImageInfo measureFile(const QString& path, QString* error)
 {
-    handOverToCore();
+    handEngineToMeasuringCore();
     measure::Error failure;
     const QByteArray name = QFile::encodeName(path);
     return answer(measure::measureFile(name.constData(), &failure), failure, error);
@@ -70,7 +70,7 @@ ImageInfo measureFile(const QString& path, QString* error)
 
 ImageInfo measureFile(measure::MeasureSession& session, const QString& path, QString* error, measure::FileFacts* facts)
 {
-    handOverToCore();
+    handEngineToMeasuringCore();
     measure::Error failure;
     const QByteArray name = QFile::encodeName(path);
     return answer(session.measure(name.constData(), &failure, facts), failure, error);
@@ -78,7 +78,7 @@ ImageInfo measureFile(measure::MeasureSession& session, const QString& path, QSt
 
 ImageInfo measureBytes(const uint8_t* data, size_t size, const QString& suffixHint, QString* error)
 {
-    handOverToCore();
+    handEngineToMeasuringCore();
     measure::Error failure;
     const QByteArray suffix = suffixHint.toLatin1();
     return answer(measure::measureBytes(data, size, std::string_view(suffix.constData(), std::size_t(suffix.size())), &failure),

@@ -8,7 +8,11 @@
 // or is cut short is taken back to the end of the last whole entry; that file then takes nothing
 // more in this scan (no gap, no tail after a missing entry), and the failure is kept, once per
 // file, for the caller to report. The other file and the counts go on.
+//
+// The bytes and the writing are the statistics core's (core/ReportText.h, core/ReportOutput.h);
+// these are they with the toolkit's strings around them.
 #include "AtomicFile.h"
+#include "ReportOutput.h"
 #include "StatisticsScan.h"
 
 #include <QByteArray>
@@ -57,24 +61,13 @@ public:
         QString path;
         QString reason;
     };
-    const QList<Failure>& failures() const { return failures_; }
+    const QList<Failure>& failures() const;
 
 private:
-    struct Report {
-        QString path;
-        AppendFile file;
-        bool failed = false;
-    };
-    void start(Report& report, const QByteArray& bytes);
-    void append(Report& report, const QByteArray& bytes);
-    void fail(Report& report, const QString& reason);
-
     QString textPath_;
     QString htmlPath_;
-    Report text_;
-    Report html_;
-    bool finished_ = false;
-    QList<Failure> failures_;
+    ReportOutput output_;
+    mutable QList<Failure> failures_; // the core's, in the toolkit's strings
 };
 
 } // namespace vv::stats

@@ -2,7 +2,12 @@
 // The statistics scan without its window: it walks a copy of the display list, measures each
 // file from its header, counts it by type, size class and colour class (each behind its own
 // switch) and makes the entry record that the report files and the report grid receive.
+//
+// The scan itself, its rules and its texts are the statistics core's (core/ScanCore.h, in plain
+// C++); this is that core with the toolkit's strings around it.
 #include "ImageTypes.h"
+#include "ScanCore.h"
+#include "ScanRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,18 +26,8 @@ class MeasureSession;
 
 namespace stats {
 
-// Colour classes, in the order of their boxes: "2", "16", "256", "64K", "16.7M", "Unknown".
-enum ColourClass { Colours2, Colours16, Colours256, Colours64K, Colours167M, ColoursUnknown, kColourClasses };
-// Size classes, in the order of their counters: "0 Length", "<=100", "<=200", "<=300", "<=400",
-// ">400" (kilobytes of 1000 bytes).
-enum SizeClass { SizeZero, Size100, Size200, Size300, Size400, SizeAbove400, kSizeClasses };
-
-// The file type a path counts under: 1..29 in file-type table order, 0 for none. The last four
-// characters decide (".JPE" counts as JPG), after surrounding blanks are dropped; ".JPEG" counts
-// as JPG and ".TIFF" as TIF, as the search takes them.
+// The file type a path counts under (ScanRules.h).
 int fileTypeOf(const QString& path);
-ColourClass colourClassOf(int bitsPerPixel);
-SizeClass sizeClassOf(qint64 bytes);
 
 // A count as the boxes show it: its digits after one blank, where a minus sign would stand.
 QString blankForm(qint64 n);
@@ -52,27 +47,12 @@ struct EntryRecord {
     bool operator==(const EntryRecord&) const = default;
 };
 
+// The record as the core's texts, and back (the path kept as given).
+EntryTexts entryTexts(const EntryRecord& record);
+EntryRecord entryRecord(const EntryTexts& texts, const QString& path);
+
 // What one entry gave: its measurement (when depths are counted) and its size (when sizes are).
 EntryRecord makeEntryRecord(int index, const QString& path, const ImageInfo& measured, qint64 size);
-
-struct ScanOptions {
-    bool countTypes = true;
-    bool countSizes = true;
-    bool countDepths = true;
-    // The three check boxes of the options dialog; 1 switches a count on.
-    static ScanOptions fromPreferences(const PreferenceValues& values);
-};
-
-struct ScanCounts {
-    std::array<int, 30> types{};               // [1..29]; [0] unused
-    std::array<int, kColourClasses> colours{};
-    std::array<int, kSizeClasses> sizes{};
-    qint64 totalSize = 0;                       // bytes of the files counted by size
-    int typeTotal() const;
-    int colourTotal() const;
-    int sizeTotal() const;
-    bool operator==(const ScanCounts&) const = default;
-};
 
 // Measures a file from its header; an invalid result means it could not be read. It may be
 // called from several threads at once. An empty one stands for the header measure through the
@@ -96,8 +76,6 @@ struct ReportPieces {
     QByteArray html;
 };
 
-class FactsAhead;
-
 class StatisticsScan {
 public:
     // Works on its own copy of the entries, so a change of the display list cannot reach it.
@@ -109,37 +87,30 @@ public:
     ~StatisticsScan();
     StatisticsScan(const StatisticsScan&) = delete;
     StatisticsScan& operator=(const StatisticsScan&) = delete;
-    static int defaultThreads();
+    static int defaultThreads() { return defaultScanThreads(); }
 
     int count() const { return int(entries_.size()); }
     // Entries done so far; the next one to scan.
-    int position() const { return position_; }
-    bool atEnd() const { return position_ >= count(); }
+    int position() const { return core_->position(); }
+    bool atEnd() const { return core_->atEnd(); }
     QString pathAt(int i) const { return entries_.value(i); }
 
     // Scans the next entry and returns its record; *pieces (if given) gets its report pieces.
     // Only when !atEnd().
     EntryRecord next(ReportPieces* pieces = nullptr);
     // Lets the readers go (a stopped scan reads no further); later entries are read in place.
-    void stopReading();
+    void stopReading() { core_->stopReading(); }
 
-    const ScanCounts& counts() const { return counts_; }
-    const ScanOptions& options() const { return options_; }
+    const ScanCounts& counts() const { return core_->counts(); }
+    const ScanOptions& options() const { return core_->options(); }
     // The progress bar after the last entry done: 0 for the first, 100 for the last. A single
     // entry is done at once: 100. -1 before the first entry.
-    int progressValue() const;
+    int progressValue() const { return core_->progressValue(); }
 
 private:
-    EntryFacts probe(const QString& path) const;
-
-    QStringList entries_;
-    ScanOptions options_;
-    bool reportPieces_ = false;
-    MeasureFunction measure_;
-    std::unique_ptr<measure::MeasureSession> session_; // when measure_ is empty
-    ScanCounts counts_;
-    int position_ = 0;
-    std::unique_ptr<FactsAhead> ahead_;
+    const QStringList entries_;
+    const MeasureFunction measure_;
+    std::unique_ptr<ScanCore> core_;
 };
 
 } // namespace stats

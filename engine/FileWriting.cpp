@@ -34,18 +34,27 @@ int openRetrying(const char* path, int flags, mode_t mode = 0)
     return fd;
 }
 
-// Where a write to `path` lands: a link's target (as far as it resolves), else the path itself.
+// Where a write to `path` lands: through links (a link to a file not yet there too) to the file
+// they name, so the link stays a link; the path itself when the links go round in a circle.
 std::string finalPath(const std::string& path)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string out(resolved);
-    std::free(resolved);
-    return out;
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        std::string target(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+        if (n <= 0 || std::size_t(n) >= target.size())
+            return path;
+        target.resize(std::size_t(n));
+        if (target[0] != '/') {
+            const std::size_t slash = at.rfind('/');
+            target = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
+        }
+        at = std::move(target);
+    }
+    return path;
 }
 
 } // namespace
@@ -85,9 +94,12 @@ int AtomicWrite::open(const std::string& path)
 {
     cancel();
     target_ = finalPath(path);
-    // A file the user made read-only is not replaced behind their back.
+    // A file the user made read-only is not replaced behind their back, nor a folder by a file.
     if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0)
         return errno;
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return EISDIR;
     // A name of our own beside the target; another writer's name is never taken over (O_EXCL).
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0;; ++attempt) {
@@ -105,9 +117,8 @@ int AtomicWrite::open(const std::string& path)
         }
     }
     // A file replaced keeps who may read and write it.
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        (void)::fchmod(fd_, st.st_mode & 07777);
+    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        (void)::fchmod(fd_, existing.st_mode & 07777);
     return 0;
 }
 

@@ -30,16 +30,15 @@ char32_t codeBefore(std::string_view text, std::size_t& end)
     return c;
 }
 
-// The letter a character folds to for a comparison without case, when that is an ASCII capital;
-// else the character itself (upper-cased when ASCII).
+// The letter a character folds to for a comparison without case, when that is an ASCII capital
+// of some ending; else the character itself (upper-cased when ASCII). The tests check this
+// against the toolkit's folding of every character.
 char32_t foldedCapital(char32_t c)
 {
     if (c >= 'a' && c <= 'z')
         return c - 32;
     if (c == 0x017F) // LATIN SMALL LETTER LONG S
         return 'S';
-    if (c == 0x212A) // KELVIN SIGN
-        return 'K';
     return c;
 }
 

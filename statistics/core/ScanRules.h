@@ -29,7 +29,7 @@ const char* scanFileTypeExtension(int k);
 // The file type a path counts under: 1..29 in file-type table order, 0 for none. The last four
 // characters decide (".JPE" counts as JPG), after surrounding blanks are dropped; ".JPEG" counts
 // as JPG and ".TIFF" as TIF, as the search takes them. Letters compare without case, as the
-// toolkit compares them (its case folding, which also takes "ſ" for "s" and the Kelvin sign for "k").
+// toolkit compares them (its case folding, which also takes "ſ" for "s").
 int fileTypeOf(std::string_view path);
 ColourClass colourClassOf(int bitsPerPixel);
 SizeClass sizeClassOf(long long bytes);

@@ -156,7 +156,8 @@ int vvBenchStatsMain(int argc, char** argv)
         return probe(path, options, session);
     };
     vv::stats::ScanCore scan(std::move(setup));
-    vv::stats::ReportOutput reports(vv::stats::programFolderPath());
+    // The HTML report on a thread of its own: the two files' writes are most of the scan's time.
+    vv::stats::ReportOutput reports(vv::stats::programFolderPath(), true);
 
     double t = nowMs();
     int unmeasured = 0;
@@ -165,7 +166,7 @@ int vvBenchStatsMain(int argc, char** argv)
     while (!scan.atEnd()) {
         if (scan.next(&bytes).depthText.empty())
             ++unmeasured;
-        reports.add(bytes.text, bytes.html);
+        reports.add(bytes.text, std::move(bytes.html));
     }
     const double scanMs = nowMs() - t;
     t = nowMs();

@@ -50,14 +50,14 @@ void ReportWriter::prepare()
 
 void ReportWriter::add(const EntryRecord& record)
 {
-    const ReportBytes bytes = reportBytes(entryTexts(record));
-    output_.add(bytes.text, bytes.html);
+    ReportBytes bytes = reportBytes(entryTexts(record));
+    output_.add(bytes.text, std::move(bytes.html));
 }
 
 void ReportWriter::add(const ReportPieces& pieces)
 {
     output_.add(std::string_view(pieces.text.constData(), std::size_t(pieces.text.size())),
-                std::string_view(pieces.html.constData(), std::size_t(pieces.html.size())));
+                std::string(pieces.html.constData(), std::size_t(pieces.html.size())));
 }
 
 void ReportWriter::finish()

@@ -10,6 +10,8 @@
 // file, with the system's words, for the caller to report. The other file and the counts go on.
 #include "FileWriting.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +20,15 @@ namespace vv::stats {
 
 class ReportOutput {
 public:
-    // folder: where the reports go, with a trailing "/" (the program folder).
-    explicit ReportOutput(const std::string& folder);
+    // folder: where the reports go, with a trailing "/" (the program folder). With htmlAside,
+    // the HTML report is written by a thread of its own, beside the text report: each write
+    // costs a system call, and the two files' writes then go on at once. Its entries still go in
+    // one by one, in order, each as soon as that thread comes to it.
+    explicit ReportOutput(const std::string& folder, bool htmlAside = false);
+    // Entries handed over are written (without the HTML tail when finish() was not called).
+    ~ReportOutput();
+    ReportOutput(const ReportOutput&) = delete;
+    ReportOutput& operator=(const ReportOutput&) = delete;
 
     const std::string& textPath() const { return text_.path; }
     const std::string& htmlPath() const { return html_.path; }
@@ -27,7 +36,7 @@ public:
     // Replaces both reports, each in one step: the text report empty, the HTML report with its head.
     void prepare();
     // Appends one entry's text record and HTML block (ReportText.h) to the files.
-    void add(std::string_view text, std::string_view html);
+    void add(std::string_view text, std::string html);
     // Appends the HTML tail and closes both files.
     void finish();
 
@@ -36,9 +45,10 @@ public:
         std::string path;
         std::string reason;
     };
-    const std::vector<Failure>& failures() const { return failures_; }
+    std::vector<Failure> failures() const;
 
 private:
+    class Aside;
     struct Report {
         std::string path;
         writing::AppendFile file;
@@ -50,7 +60,10 @@ private:
 
     Report text_;
     Report html_;
+    const bool htmlAside_;
+    std::unique_ptr<Aside> aside_; // while the HTML report's thread runs
     bool finished_ = false;
+    mutable std::mutex failuresMutex_;
     std::vector<Failure> failures_;
 };
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <sched.h>
 #include <thread>
 
@@ -72,11 +73,20 @@ public:
     FactsAhead(const ScanCore& scan, int threads)
         : scan_(scan)
         , count_(scan.count())
-        , prepared_(std::size_t(count_))
+        , slots_(new Slot[std::size_t(count_)])
         , ready_(std::size_t(count_), 0)
     {
-        for (int t = 0; t < threads; ++t)
-            workers_.emplace_back([this] { work(); });
+        // A thread takes a good part of a millisecond to start here: the scan's thread starts one,
+        // which starts the others before it reads.
+        workers_.reserve(std::size_t(threads));
+        first_ = std::thread([this, threads] {
+            {
+                std::lock_guard lock(mutex_);
+                for (int t = 1; t < threads && !stop_; ++t)
+                    workers_.emplace_back([this] { work(); });
+            }
+            work();
+        });
     }
 
     ~FactsAhead()
@@ -86,8 +96,12 @@ public:
             stop_ = true;
         }
         room_.notify_all();
+        first_.join(); // after it, no other worker starts
         for (std::thread& w : workers_)
             w.join();
+        for (int i = taken_; i < count_; ++i)
+            if (ready_[std::size_t(i)])
+                slot(i).~Prepared();
     }
 
     ScanCore::Prepared take(int i)
@@ -108,7 +122,11 @@ public:
             wanted_ = i;
             room_.notify_all();
         }
-        return std::move(prepared_[at]);
+        ScanCore::Prepared& p = slot(i);
+        ScanCore::Prepared out = std::move(p);
+        p.~Prepared();
+        taken_ = i + 1;
+        return out;
     }
 
 private:
@@ -132,7 +150,7 @@ private:
                 next_ = end;
             }
             for (int i = first; i < end; ++i) {
-                scan_.prepare(prepared_[std::size_t(i)], i);
+                scan_.prepare(*new (&slots_[std::size_t(i)]) ScanCore::Prepared, i);
                 std::atomic_ref<char>(ready_[std::size_t(i)]).store(1, std::memory_order_release);
             }
             bool wake;
@@ -145,18 +163,27 @@ private:
         }
     }
 
+    // Room for every entry, made by the worker that prepares it: a list's worth of records made
+    // at once would cost the scan's start a page fault for every few entries.
+    struct Slot {
+        alignas(ScanCore::Prepared) unsigned char bytes[sizeof(ScanCore::Prepared)];
+    };
+    ScanCore::Prepared& slot(int i) { return *std::launder(reinterpret_cast<ScanCore::Prepared*>(&slots_[std::size_t(i)])); }
+
     const ScanCore& scan_;
     const int count_;
     std::mutex mutex_;
     std::condition_variable room_;
     std::condition_variable done_;
-    std::vector<ScanCore::Prepared> prepared_;
+    std::unique_ptr<Slot[]> slots_;
     std::vector<char> ready_;
+    int taken_ = 0; // entries before it were taken (the scan's thread alone)
     int next_ = 0;
     int wanted_ = 0;
     bool waiting_ = false;
     bool stop_ = false;
-    std::vector<std::thread> workers_;
+    std::vector<std::thread> workers_; // made by first_, under the lock
+    std::thread first_;                 // last: it starts at once
 };
 
 ScanCore::ScanCore(Setup setup)

@@ -2,14 +2,18 @@
 // for: every case mapping, the comparisons without case, the decoding of names that are not UTF-8,
 // the link encoding, the thousands and the program folder must be the toolkit's, or the static
 // vv-bench and the statistics window would tell two stories.
+#include "FileSizeLimit.h"
 #include "Paths.h"
 #include "PreferenceValues.h"
 #include "ProgramFolder.h"
 #include "ProperCase.h"
+#include "ReportOutput.h"
 #include "ReportText.h"
 #include "ScanRules.h"
 #include "platform/AppPaths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -176,6 +180,80 @@ TEST(StatisticsCore, TheProgramFolderIsThePlatformsOne)
         EXPECT_EQ(QString::fromStdString(folder), vv::platform::programFolder());
         EXPECT_EQ(QString::fromStdString(folder), dir.path() + QStringLiteral("/home/.local/share/Morvane-Software/Vistrel-View/"));
         EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The report writer with its HTML report written beside the text report or by the scan's own
+// thread: the same bytes either way, a report the disk cuts short ends with its last whole entry
+// and fails once, and a writer dropped before its end leaves every entry handed over.
+TEST(StatisticsCore, ReportsWrittenAsideOrInLineEndAlike)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto text = [](int i) { return std::to_string(i) + ",\"a record\"\r\n"; };
+    const auto html = [](int i) { return "<TR>" + std::string(std::size_t(40 + i % 7), 'x') + std::to_string(i) + "</TR>\r\n"; };
+    const int entries = 300;
+    std::string wholeText, wholeHtml = htmlHeadText();
+    for (int i = 0; i < entries; ++i)
+        wholeText += text(i), wholeHtml += html(i);
+    const auto contents = [](const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(missing)");
+    };
+
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside ? "aside" : "in line");
+        const std::string folder = dir.filePath(aside ? QStringLiteral("aside/") : QStringLiteral("inline/")).toStdString();
+        QDir().mkpath(QString::fromStdString(folder));
+        {
+            ReportOutput out(folder, aside);
+            out.prepare();
+            for (int i = 0; i < entries; ++i)
+                out.add(text(i), html(i));
+            out.finish();
+            EXPECT_TRUE(out.failures().empty());
+            EXPECT_EQ(contents(out.textPath()), wholeText);
+            EXPECT_EQ(contents(out.htmlPath()), wholeHtml + htmlTailText());
+        }
+        {
+            ReportOutput out(folder, aside);
+            out.prepare();
+            for (int i = 0; i < 5; ++i)
+                out.add(text(i), html(i));
+        } // dropped: no tail, nothing lost
+        EXPECT_EQ(contents(folder + kTextReportFile), wholeText.substr(0, wholeText.find(text(5))));
+        EXPECT_EQ(contents(folder + kHtmlReportFile), wholeHtml.substr(0, wholeHtml.find(html(5))));
+
+        // The disk fills: each file ends with its last whole entry, and fails once.
+        const qint64 limit = 3000;
+        const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(limit, [&](QString& said) {
+            ReportOutput out(folder, aside);
+            out.prepare();
+            for (int i = 0; i < entries; ++i)
+                out.add(text(i), html(i));
+            out.finish();
+            for (const ReportOutput::Failure& f : out.failures())
+                said += QString::fromStdString(f.path + "\t" + f.reason + "\n");
+            return true;
+        });
+        ASSERT_TRUE(run.ranToEnd);
+        QStringList lines = run.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.sort();
+        const QString reason = QLatin1Char('\t') + vvtest::fileTooLargeReason();
+        EXPECT_EQ(lines, (QStringList{QString::fromStdString(folder + kHtmlReportFile) + reason,
+                                      QString::fromStdString(folder + kTextReportFile) + reason}));
+        const auto wholeEntries = [&](const std::string& whole, std::size_t head, const auto& entry) {
+            std::size_t size = head;
+            for (int i = 0; size + entry(i).size() <= std::size_t(limit); ++i)
+                size += entry(i).size();
+            return whole.substr(0, size);
+        };
+        EXPECT_EQ(contents(folder + kTextReportFile), wholeEntries(wholeText, 0, text));
+        EXPECT_EQ(contents(folder + kHtmlReportFile), wholeEntries(wholeHtml, htmlHeadText().size(), html));
     }
 }
 

@@ -140,23 +140,23 @@ int vvBenchStatsMain(int argc, char** argv)
         std::fputs("usage: vv-bench stats FILE... | vv-bench stats FOLDER\n", stderr);
         return 2;
     }
-    const std::vector<std::string> files = collect(argc, argv);
-    constexpr std::size_t kDisplayListLimit = 32767; // the catalogue's kMaxListEntries
-    if (files.size() > kDisplayListLimit)
-        std::fprintf(stderr, "vv-bench stats: %lld files; a display list holds %d\n", (long long)files.size(),
-                     int(kDisplayListLimit));
+    std::vector<std::string> files = collect(argc, argv);
+    const long long count = (long long)files.size();
+    constexpr long long kDisplayListLimit = 32767; // the catalogue's kMaxListEntries
+    if (count > kDisplayListLimit)
+        std::fprintf(stderr, "vv-bench stats: %lld files; a display list holds %d\n", count, int(kDisplayListLimit));
 
     bench::markFilesForEngine();
     vv::measure::MeasureSession session;
     vv::stats::ScanCore::Setup setup;
-    setup.entries = files;
+    setup.entries = std::move(files);
     setup.groupSeparator = groupSeparator();
     setup.reportBytes = true;
     setup.probe = [&session, options = setup.options](int, const std::string& path) {
         return probe(path, options, session);
     };
     vv::stats::ScanCore scan(std::move(setup));
-    // The HTML report on a thread of its own: the two files' writes are most of the scan's time.
+    // Each report on a thread of its own: the two files' writes are most of the scan's time.
     vv::stats::ReportOutput reports(vv::stats::programFolderPath(), true);
 
     double t = nowMs();
@@ -166,7 +166,7 @@ int vvBenchStatsMain(int argc, char** argv)
     while (!scan.atEnd()) {
         if (scan.next(&bytes).depthText.empty())
             ++unmeasured;
-        reports.add(bytes.text, std::move(bytes.html));
+        reports.add(std::move(bytes.text), std::move(bytes.html));
     }
     const double scanMs = nowMs() - t;
     t = nowMs();
@@ -191,7 +191,7 @@ int vvBenchStatsMain(int argc, char** argv)
     for (const auto& f : reports.failures())
         std::printf("report %s not written: %s\n", f.path.c_str(), f.reason.c_str());
     std::printf("scan %.1f ms, reports finished %.1f ms\n", scanMs, finishMs);
-    std::printf("total\t%lld files, %d failed, %lld ms\n", (long long)files.size(), unmeasured,
+    std::printf("total\t%lld files, %d failed, %lld ms\n", count, unmeasured,
                 (long long)(nowMs() - start));
     std::fflush(stdout);
     std::_Exit(reports.failures().empty() ? 0 : 1);

@@ -51,12 +51,12 @@ void ReportWriter::prepare()
 void ReportWriter::add(const EntryRecord& record)
 {
     ReportBytes bytes = reportBytes(entryTexts(record));
-    output_.add(bytes.text, std::move(bytes.html));
+    output_.add(std::move(bytes.text), std::move(bytes.html));
 }
 
 void ReportWriter::add(const ReportPieces& pieces)
 {
-    output_.add(std::string_view(pieces.text.constData(), std::size_t(pieces.text.size())),
+    output_.add(std::string(pieces.text.constData(), std::size_t(pieces.text.size())),
                 std::string(pieces.html.constData(), std::size_t(pieces.html.size())));
 }
 

@@ -79,7 +79,7 @@ struct ReportPieces {
 class StatisticsScan {
 public:
     // Works on its own copy of the entries, so a change of the display list cannot reach it.
-    // With threads > 0, that many workers read the files ahead of the scan (at most a thousand
+    // With threads > 0, that many workers read the files ahead of the scan (at most 256
     // entries ahead) and make their records; the counting still goes entry by entry, in list
     // order. With reportPieces, the workers make each entry's report pieces too.
     StatisticsScan(QStringList entries, ScanOptions options, MeasureFunction measure = {},

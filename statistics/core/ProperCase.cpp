@@ -63,6 +63,32 @@ char32_t simpleUpper(char32_t c)
     return tableUpper(c);
 }
 
+namespace {
+
+// The rule over characters lowered already and cased as it goes: upper(k) puts the upper case of
+// the k-th (0-based) in place.
+template <typename Char, typename Upper>
+void applyRule(const Char* cased, std::size_t n, Upper upper)
+{
+    upper(0);
+    // Positions are 1-based in the rule; i runs from 2 to the length.
+    for (std::size_t i = 2; i <= n; ++i) {
+        const Char prev = cased[i - 2];
+        if (prev == Char(' '))
+            upper(i - 1);
+        if (cased[i - 1] == Char('.')) {
+            if (i + 1 <= n)
+                upper(i);
+            ++i; // the letter after the full stop is not looked at on its own
+            continue;
+        }
+        if (prev == Char('/') || prev == Char('\\'))
+            upper(i - 1);
+    }
+}
+
+} // namespace
+
 void properCase(char32_t* chars, std::size_t n)
 {
     if (n == 0)
@@ -71,26 +97,20 @@ void properCase(char32_t* chars, std::size_t n)
     std::vector<char32_t> in(chars, chars + n);
     for (std::size_t k = 0; k < n; ++k)
         chars[k] = simpleLower(in[k]);
-    const auto upper = [&](std::size_t k) { chars[k] = simpleUpper(in[k]); };
-    upper(0);
-    // Positions are 1-based in the rule; i runs from 2 to the length.
-    for (std::size_t i = 2; i <= n; ++i) {
-        const char32_t prev = chars[i - 2];
-        if (prev == U' ')
-            upper(i - 1);
-        if (chars[i - 1] == U'.') {
-            if (i + 1 <= n)
-                upper(i);
-            ++i; // the letter after the full stop is not looked at on its own
-            continue;
-        }
-        if (prev == U'/' || prev == U'\\')
-            upper(i - 1);
-    }
+    applyRule(chars, n, [&](std::size_t k) { chars[k] = simpleUpper(in[k]); });
 }
 
 std::string properCasePath(std::string_view path)
 {
+    // Most names are ASCII: cased in place, where the upper case of a lowered letter is its own.
+    if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(path);
+        for (char& c : out)
+            c = char(tableLower(static_cast<unsigned char>(c)));
+        if (!out.empty())
+            applyRule(out.data(), out.size(), [&](std::size_t k) { out[k] = char(tableUpper(static_cast<unsigned char>(out[k]))); });
+        return out;
+    }
     std::vector<char32_t> chars;
     chars.reserve(path.size());
     const auto* p = reinterpret_cast<const unsigned char*>(path.data());

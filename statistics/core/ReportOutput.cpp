@@ -17,15 +17,28 @@ std::string reasonOf(int error)
     return words.empty() || words == "Unknown error" ? std::string("the file could not be written") : words;
 }
 
+// A moment's wait in a loop that polls, kind to the core's other thread.
+inline void pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 } // namespace
 
-// The HTML report's own thread: it replaces the report, then writes each block handed over, one
-// write each, in order. The scan's thread hands over without waiting; this one waits a moment
-// for the next block before it sleeps, so that handing over rarely costs a wake-up.
+// A report's own thread: it replaces the report, then writes each entry handed over, one write
+// each, in order. The scan's thread hands over without waiting; this one waits a moment for the
+// next entry before it sleeps, so that handing over rarely costs a wake-up.
 class ReportOutput::Aside {
 public:
-    explicit Aside(ReportOutput& out)
+    Aside(ReportOutput& out, Report& report, std::string head, std::string tail)
         : out_(out)
+        , report_(report)
+        , head_(std::move(head))
+        , tailBytes_(std::move(tail))
         , thread_([this] { run(); })
     {
     }
@@ -59,7 +72,7 @@ public:
 private:
     void run()
     {
-        out_.start(out_.html_, htmlHeadText());
+        out_.start(report_, head_);
         std::deque<std::string> batch;
         for (;;) {
             bool ending;
@@ -67,8 +80,8 @@ private:
                 std::unique_lock lock(mutex_);
                 if (queue_.empty() && !ending_) {
                     lock.unlock();
-                    for (int spin = 0; spin < 4000 && !work_.load(std::memory_order_acquire); ++spin)
-                        std::this_thread::yield();
+                    for (int spin = 0; spin < 400 && !work_.load(std::memory_order_acquire); ++spin)
+                        pause();
                     lock.lock();
                     sleeping_ = true;
                     more_.wait(lock, [&] { return !queue_.empty() || ending_; });
@@ -79,18 +92,21 @@ private:
                 ending = ending_;
             }
             for (const std::string& bytes : batch)
-                out_.append(out_.html_, bytes);
+                out_.append(report_, bytes);
             batch.clear();
             if (ending) {
-                if (tail_)
-                    out_.append(out_.html_, htmlTailText());
-                out_.html_.file.close();
+                if (tail_ && !tailBytes_.empty())
+                    out_.append(report_, tailBytes_);
+                report_.file.close();
                 return;
             }
         }
     }
 
     ReportOutput& out_;
+    Report& report_;
+    const std::string head_;
+    const std::string tailBytes_;
     std::mutex mutex_;
     std::condition_variable more_;
     std::deque<std::string> queue_;
@@ -101,8 +117,8 @@ private:
     std::thread thread_; // last: it starts at once
 };
 
-ReportOutput::ReportOutput(const std::string& folder, bool htmlAside)
-    : htmlAside_(htmlAside)
+ReportOutput::ReportOutput(const std::string& folder, bool aside)
+    : aside_(aside)
 {
     text_.path = folder + kTextReportFile;
     html_.path = folder + kHtmlReportFile;
@@ -110,45 +126,53 @@ ReportOutput::ReportOutput(const std::string& folder, bool htmlAside)
 
 ReportOutput::~ReportOutput()
 {
-    if (aside_)
-        aside_->end(false);
+    endAside(false);
+}
+
+void ReportOutput::endAside(bool tail)
+{
+    if (textAside_)
+        textAside_->end(false);
+    if (htmlAside_)
+        htmlAside_->end(tail);
+    textAside_.reset();
+    htmlAside_.reset();
 }
 
 void ReportOutput::prepare()
 {
-    if (aside_) {
-        aside_->end(false);
-        aside_.reset();
-    }
+    endAside(false);
     {
         std::lock_guard lock(failuresMutex_);
         failures_.clear();
     }
     finished_ = false;
-    if (htmlAside_)
-        aside_ = std::make_unique<Aside>(*this);
-    start(text_, {});
-    if (!aside_)
+    if (aside_) {
+        textAside_ = std::make_unique<Aside>(*this, text_, std::string(), std::string());
+        htmlAside_ = std::make_unique<Aside>(*this, html_, htmlHeadText(), htmlTailText());
+    } else {
+        start(text_, {});
         start(html_, htmlHeadText());
+    }
 }
 
-void ReportOutput::add(std::string_view text, std::string html)
+void ReportOutput::add(std::string text, std::string html)
 {
-    append(text_, text);
-    if (aside_)
-        aside_->push(std::move(html));
-    else
+    if (textAside_) {
+        textAside_->push(std::move(text));
+        htmlAside_->push(std::move(html));
+    } else {
+        append(text_, text);
         append(html_, html);
+    }
 }
 
 void ReportOutput::finish()
 {
-    if (aside_) {
-        aside_->end(!finished_);
-        aside_.reset();
-    } else if (!finished_) {
+    if (textAside_)
+        endAside(!finished_);
+    else if (!finished_)
         append(html_, htmlTailText());
-    }
     finished_ = true;
     text_.file.close();
     html_.file.close();

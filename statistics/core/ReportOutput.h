@@ -20,11 +20,11 @@ namespace vv::stats {
 
 class ReportOutput {
 public:
-    // folder: where the reports go, with a trailing "/" (the program folder). With htmlAside,
-    // the HTML report is written by a thread of its own, beside the text report: each write
-    // costs a system call, and the two files' writes then go on at once. Its entries still go in
-    // one by one, in order, each as soon as that thread comes to it.
-    explicit ReportOutput(const std::string& folder, bool htmlAside = false);
+    // folder: where the reports go, with a trailing "/" (the program folder). With aside, each
+    // report is written by a thread of its own: every write costs a system call, and the two
+    // files' writes then go on at once, beside the scan. The entries still go in one by one, in
+    // order, each as soon as its file's thread comes to it.
+    explicit ReportOutput(const std::string& folder, bool aside = false);
     // Entries handed over are written (without the HTML tail when finish() was not called).
     ~ReportOutput();
     ReportOutput(const ReportOutput&) = delete;
@@ -36,7 +36,7 @@ public:
     // Replaces both reports, each in one step: the text report empty, the HTML report with its head.
     void prepare();
     // Appends one entry's text record and HTML block (ReportText.h) to the files.
-    void add(std::string_view text, std::string html);
+    void add(std::string text, std::string html);
     // Appends the HTML tail and closes both files.
     void finish();
 
@@ -60,8 +60,11 @@ private:
 
     Report text_;
     Report html_;
-    const bool htmlAside_;
-    std::unique_ptr<Aside> aside_; // while the HTML report's thread runs
+    void endAside(bool tail);
+
+    const bool aside_;
+    std::unique_ptr<Aside> textAside_; // while the reports' threads run
+    std::unique_ptr<Aside> htmlAside_;
     bool finished_ = false;
     mutable std::mutex failuresMutex_;
     std::vector<Failure> failures_;

@@ -73,7 +73,7 @@ public:
     FactsAhead(const ScanCore& scan, int threads)
         : scan_(scan)
         , count_(scan.count())
-        , slots_(new Slot[std::size_t(count_)])
+        , slots_(new Slot[std::size_t(std::min(count_, kWindow))])
         , ready_(std::size_t(count_), 0)
     {
         // A thread takes a good part of a millisecond to start here: the scan's thread starts one,
@@ -131,8 +131,9 @@ public:
 
 private:
     // How far the workers may run ahead of the scan: a scan that waits (its report window open)
-    // does not make them read the whole list meanwhile.
-    static constexpr int kWindow = 1024;
+    // does not make them read the whole list meanwhile. A few hundred keep them busy, and keep
+    // the memory of the entries in hand small (fresh memory costs a page fault every few entries).
+    static constexpr int kWindow = 256;
     // Entries a worker takes at a time: few enough that the workers finish together.
     static constexpr int kBatch = 8;
 
@@ -150,7 +151,7 @@ private:
                 next_ = end;
             }
             for (int i = first; i < end; ++i) {
-                scan_.prepare(*new (&slots_[std::size_t(i)]) ScanCore::Prepared, i);
+                scan_.prepare(*new (&slots_[std::size_t(i % kWindow)]) ScanCore::Prepared, i);
                 std::atomic_ref<char>(ready_[std::size_t(i)]).store(1, std::memory_order_release);
             }
             bool wake;
@@ -163,12 +164,16 @@ private:
         }
     }
 
-    // Room for every entry, made by the worker that prepares it: a list's worth of records made
-    // at once would cost the scan's start a page fault for every few entries.
+    // Room for the entries within reach of the workers, in turn: entry i lies in slot i % kWindow,
+    // which entry i - kWindow has left (it was taken before the workers may reach i). Made by the
+    // worker that prepares the entry: memory touched first at once would cost the scan's start.
     struct Slot {
         alignas(ScanCore::Prepared) unsigned char bytes[sizeof(ScanCore::Prepared)];
     };
-    ScanCore::Prepared& slot(int i) { return *std::launder(reinterpret_cast<ScanCore::Prepared*>(&slots_[std::size_t(i)])); }
+    ScanCore::Prepared& slot(int i)
+    {
+        return *std::launder(reinterpret_cast<ScanCore::Prepared*>(&slots_[std::size_t(i % kWindow)]));
+    }
 
     const ScanCore& scan_;
     const int count_;

@@ -38,8 +38,8 @@ public:
         std::vector<std::string> entries; // a copy of the display list, UTF-8
         ScanOptions options;
         std::string groupSeparator = ",";  // between thousands in the size texts
-        // With threads > 0, that many workers read the files ahead of the scan (at most a
-        // thousand entries ahead) and make their texts; the counting still goes entry by entry,
+        // With threads > 0, that many workers read the files ahead of the scan (at most
+        // 256 entries ahead) and make their texts; the counting still goes entry by entry,
         // in list order.
         int threads = defaultScanThreads();
         bool reportBytes = false; // the workers make each entry's report bytes too

@@ -175,10 +175,15 @@ std::string validUtf8(std::string_view bytes)
     static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    std::string out;
-    out.reserve(n);
+    std::size_t ascii = 0;
+    while (ascii < n && p[ascii] < 0x80)
+        ++ascii;
+    std::string out(bytes.substr(0, ascii));
+    if (ascii == n)
+        return out;
+    out.reserve(n + 8);
     const auto continuation = [&](std::size_t at) { return at < n && (p[at] & 0xC0) == 0x80; };
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = ascii; i < n;) {
         const unsigned char b = p[i];
         if (b < 0x80) {
             out += char(b);

@@ -1,9 +1,10 @@
 // vv-bench-stats: the statistics scan as the statistics window runs it, without the window: every
 // file measured from its header, counted by type, size class and colour class, its grid row added
 // and its texts measured for the column widths, both reports written into the program folder.
-// Prints the counts and the times.
+// Prints the counts and the times. (vv-bench stats runs the same scan without the toolkit, and
+// without the grid: statscore.cpp.)
 //
-//   vv-bench stats FILE...   or   vv-bench stats FOLDER   (its files, sorted by name)
+//   vv-bench stats-window FILE...   or   vv-bench stats-window FOLDER   (its files, sorted by name)
 #include "AppState.h"
 #include "StatisticsFonts.h"
 #include "Decode.h"
@@ -53,7 +54,7 @@ void printRow(const char* title, const QStringList& captions, const int* counts,
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fputs("usage: vv-bench stats FILE... | vv-bench stats FOLDER\n", stderr);
+        std::fputs("usage: vv-bench stats-window FILE... | vv-bench stats-window FOLDER\n", stderr);
         return 2;
     }
     QElapsedTimer wall;
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
 
     const QStringList files = collect(argc, argv);
     if (files.size() > vv::kMaxListEntries)
-        std::fprintf(stderr, "vv-bench stats: %lld files; a display list holds %d\n", (long long)files.size(),
+        std::fprintf(stderr, "vv-bench stats-window: %lld files; a display list holds %d\n", (long long)files.size(),
                      vv::kMaxListEntries);
 
     vv::stats::ReportGrid grid;

@@ -80,10 +80,13 @@ public:
         // which starts the others before it reads.
         workers_.reserve(std::size_t(threads));
         first_ = std::thread([this, threads] {
-            {
-                std::lock_guard lock(mutex_);
-                for (int t = 1; t < threads && !stop_; ++t)
-                    workers_.emplace_back([this] { work(); });
+            for (int t = 1; t < threads; ++t) {
+                {
+                    std::lock_guard lock(mutex_);
+                    if (stop_)
+                        break;
+                }
+                workers_.emplace_back([this] { work(); });
             }
             work();
         });
@@ -187,7 +190,7 @@ private:
     int wanted_ = 0;
     bool waiting_ = false;
     bool stop_ = false;
-    std::vector<std::thread> workers_; // made by first_, under the lock
+    std::vector<std::thread> workers_; // first_'s alone until it is joined
     std::thread first_;                 // last: it starts at once
 };
 

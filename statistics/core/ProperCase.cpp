@@ -102,14 +102,22 @@ void properCase(char32_t* chars, std::size_t n)
 
 std::string properCasePath(std::string_view path)
 {
+    std::string out;
+    properCasePath(path, out);
+    return out;
+}
+
+void properCasePath(std::string_view path, std::string& out)
+{
+    out.clear();
     // Most names are ASCII: cased in place, where the upper case of a lowered letter is its own.
     if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string out(path);
+        out.assign(path);
         for (char& c : out)
             c = char(tableLower(static_cast<unsigned char>(c)));
         if (!out.empty())
             applyRule(out.data(), out.size(), [&](std::size_t k) { out[k] = char(tableUpper(static_cast<unsigned char>(out[k]))); });
-        return out;
+        return;
     }
     std::vector<char32_t> chars;
     chars.reserve(path.size());
@@ -124,7 +132,6 @@ std::string properCasePath(std::string_view path)
         i += len;
     }
     properCase(chars.data(), chars.size());
-    std::string out;
     out.reserve(path.size());
     for (const char32_t c : chars) {
         if (c < 0x80) {
@@ -143,7 +150,6 @@ std::string properCasePath(std::string_view path)
             out += char(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 } // namespace vv::stats

@@ -21,5 +21,7 @@ char32_t simpleLower(char32_t c);
 void properCase(char32_t* chars, std::size_t n);
 // The same over valid UTF-8.
 std::string properCasePath(std::string_view path);
+// The same into `out` (its room kept from one call to the next).
+void properCasePath(std::string_view path, std::string& out);
 
 } // namespace vv::stats

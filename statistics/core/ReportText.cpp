@@ -36,6 +36,13 @@ void appendEscaped(std::string& out, std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
+        // A run of plain characters goes in at once.
+        std::size_t plain = i;
+        while (plain < n && p[plain] < 0x80 && p[plain] != '&' && p[plain] != '<' && p[plain] != '>' && p[plain] != '"')
+            ++plain;
+        out.append(text.substr(i, plain - i));
+        if ((i = plain) >= n)
+            break;
         const unsigned char b = p[i];
         switch (b) {
         case '&': out += "&amp;"; ++i; continue;
@@ -43,11 +50,6 @@ void appendEscaped(std::string& out, std::string_view text)
         case '>': out += "&gt;"; ++i; continue;
         case '"': out += "&quot;"; ++i; continue;
         default: break;
-        }
-        if (b < 0x80) {
-            out += char(b);
-            ++i;
-            continue;
         }
         // Valid UTF-8 here: the record's texts are.
         const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
@@ -58,6 +60,29 @@ void appendEscaped(std::string& out, std::string_view text)
         out += "&#";
         out += std::to_string(static_cast<unsigned long>(c));
         out += ';';
+    }
+}
+
+// The file URL of a path (see fileUrl()); it holds nothing HTML would have to escape.
+void appendFileUrl(std::string& out, std::string_view path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto kept = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+               || c == '_' || c == '~' || c == '/';
+    };
+    out += "file://";
+    for (std::size_t i = 0; i < path.size();) {
+        std::size_t run = i;
+        while (run < path.size() && kept(static_cast<unsigned char>(path[run])))
+            ++run;
+        out.append(path.substr(i, run - i));
+        if ((i = run) >= path.size())
+            break;
+        const auto c = static_cast<unsigned char>(path[i++]);
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
     }
 }
 
@@ -85,21 +110,9 @@ std::string htmlEscaped(std::string_view text)
 
 std::string fileUrl(std::string_view path)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    out.reserve(out.size() + path.size() * 3 / 2);
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-                          || c == '.' || c == '_' || c == '~' || c == '/';
-        if (kept) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
+    std::string out;
+    out.reserve(7 + path.size() * 3 / 2);
+    appendFileUrl(out, path);
     return out;
 }
 
@@ -136,10 +149,15 @@ std::string htmlBlock(const EntryTexts& r)
     out += "<B>\r\n<TR bgcolor=gold>\r\n<TD align=center>";
     out += std::to_string(r.index);
     out += "</TD><TD colspan=2><a href=\"";
-    appendEscaped(out, fileUrl(r.path));
+    appendFileUrl(out, r.path);
     out += "\">";
     // The link text is proper-cased for show; the link itself names the real file.
-    appendEscaped(out, properCasePath(r.drive + r.folder + r.fileName));
+    thread_local std::string shown, cased;
+    shown.assign(r.drive);
+    shown += r.folder;
+    shown += r.fileName;
+    properCasePath(shown, cased);
+    appendEscaped(out, cased);
     out += "</A></TD>\r\n</TR>\r\n<TR bgcolor=orange align=center>\r\n<TD>";
     appendEscaped(out, r.depthText);
     out += "</TD><TD>";

@@ -1,5 +1,7 @@
 #include "ScanRules.h"
 
+#include <algorithm>
+#include <charconv>
 #include <numeric>
 
 namespace vv::stats {
@@ -117,7 +119,9 @@ std::string groupedText(long long n, std::string_view separator)
 {
     if (n == 0)
         return {};
-    const std::string digits = std::to_string(n < 0 ? -(unsigned long long)n : (unsigned long long)n);
+    char buffer[24];
+    const unsigned long long magnitude = n < 0 ? 0ULL - (unsigned long long)n : (unsigned long long)n;
+    const std::string_view digits(buffer, std::size_t(std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr - buffer));
     std::string out;
     out.reserve(digits.size() + digits.size() / 3 * separator.size() + 1);
     if (n < 0)
@@ -160,10 +164,18 @@ EntryTexts makeEntryTexts(int index, std::string_view path, const ScanFacts& fac
     r.index = index;
     r.path.assign(path);
     splitPath(path, r.drive, r.folder, r.fileName);
-    if (facts.bitsPerPixel != 0)
-        r.depthText = std::to_string(facts.bitsPerPixel) + " bpp";
-    if (facts.width != 0 && facts.height != 0)
-        r.dimensionText = std::to_string(facts.width) + " x " + std::to_string(facts.height);
+    // Built in place: short texts, no temporary strings.
+    char buffer[48];
+    if (facts.bitsPerPixel != 0) {
+        char* end = std::to_chars(buffer, buffer + 16, facts.bitsPerPixel).ptr;
+        r.depthText.assign(buffer, std::size_t(end - buffer)).append(" bpp");
+    }
+    if (facts.width != 0 && facts.height != 0) {
+        char* end = std::to_chars(buffer, buffer + 16, facts.width).ptr;
+        end = std::copy_n(" x ", 3, end);
+        end = std::to_chars(end, buffer + sizeof buffer, facts.height).ptr;
+        r.dimensionText.assign(buffer, std::size_t(end - buffer));
+    }
     r.sizeText = groupedText(facts.size, groupSeparator);
     return r;
 }

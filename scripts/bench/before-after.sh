@@ -29,40 +29,8 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-timed() {
-    local t0=$EPOCHREALTIME
-    "$@" >"$tmp/out" 2>>"$tmp/err"
-    local t1=$EPOCHREALTIME
-    elapsed_ms=$(( (10#${t1//[.,]/} - 10#${t0//[.,]/}) / 1000 ))
-}
-
-# cpu_timed ARGS...: like timed, and cpu_ms gets the process's user + system time.
-cpu_timed() {
-    local t0=$EPOCHREALTIME
-    /usr/bin/time -f '%U %S' -o "$tmp/cpu" "$@" >"$tmp/out" 2>>"$tmp/err"
-    local t1=$EPOCHREALTIME
-    elapsed_ms=$(( (10#${t1//[.,]/} - 10#${t0//[.,]/}) / 1000 ))
-    cpu_ms=$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$tmp/cpu")
-}
-
-# gm identify over many files: as few processes as the argument limit allows (as run-peers.sh).
-gm_identify_all() {
-    local limit=$(( $(getconf ARG_MAX) - $(env | wc -c) - 65536 ))
-    local -a chunk=()
-    local bytes=0 f
-    for f in "$@"; do
-        local cost=$(( ${#f} + 1 + 8 ))
-        if ((${#chunk[@]} && bytes + cost > limit)); then
-            gm identify -ping "${chunk[@]}"
-            chunk=()
-            bytes=0
-        fi
-        chunk+=("$f")
-        bytes=$((bytes + cost))
-    done
-    ((${#chunk[@]})) && gm identify -ping "${chunk[@]}"
-}
-export -f gm_identify_all
+# timed, median
+source "$(dirname "$(realpath "$0")")/timed.sh"
 
 # headers: per type and on the mix, info and stats of both builds and gm, in turns.
 headers() {
@@ -88,11 +56,11 @@ headers() {
         for ((i = 0; i <= runs; i++)); do
             for side in "${sides[@]}"; do
                 case $side in
-                    gm) cpu_timed bash -c 'gm_identify_all "$@"' _ "${names[@]}" ;;
-                    ib) cpu_timed "$before" info "${names[@]}" ;;
-                    ia) cpu_timed "$after" info "${names[@]}" ;;
-                    sb) cpu_timed "$before" stats "${names[@]}" ;;
-                    sa) cpu_timed "$after" stats "${names[@]}" ;;
+                    gm) timed gm_identify_all "${names[@]}" ;;
+                    ib) timed "$before" info "${names[@]}" ;;
+                    ia) timed "$after" info "${names[@]}" ;;
+                    sb) timed "$before" stats "${names[@]}" ;;
+                    sa) timed "$after" stats "${names[@]}" ;;
                 esac
                 # The first round warms the page cache and is not counted.
                 ((i == 0)) && continue
@@ -109,7 +77,7 @@ headers() {
         done
         awk -v t="$t" -v g="${wm[gm]}" -v ib="${wm[ib]}" -v ia="${wm[ia]}" -v sb="${wm[sb]}" -v sa="${wm[sa]}" \
             -v cg="${cm[gm]}" -v cib="${cm[ib]}" -v cia="${cm[ia]}" -v csb="${cm[sb]}" -v csa="${cm[sa]}" 'BEGIN {
-            printf "%-10s %9d %9d %9d %9d %9d   info %.3f -> %.3f  stats %.3f -> %.3f\n", t, g, ib, ia, sb, sa,
+            printf "%-10s %9.1f %9.1f %9.1f %9.1f %9.1f   info %.3f -> %.3f  stats %.3f -> %.3f\n", t, g, ib, ia, sb, sa,
                    ib / g, ia / g, sb / g, sa / g
             printf "%-10s %9s %9s %9s %9s %9s\n", "  cpu", "[" cg "]", "[" cib "]", "[" cia "]", "[" csb "]", "[" csa "]"
         }'
@@ -117,10 +85,6 @@ headers() {
     # The start of the process alone: one small file.
     files_of f "$data/headers/bmp"
     compare start info "${f[0]}"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"
 }
 
 # compare NAME ARGS...: the two builds with the same arguments, in turn.
@@ -141,7 +105,7 @@ compare() {
     bm=$(median "${bt[@]}")
     am=$(median "${at[@]}")
     awk -v n="$name" -v b="$bm" -v a="$am" 'BEGIN {
-        printf "%-8s before %7d ms  after %7d ms  after/before %6.3f\n", n, b, a, (b > 0 ? a / b : 0) }'
+        printf "%-8s before %7.1f ms  after %7.1f ms  after/before %6.3f\n", n, b, a, (b > 0 ? a / b : 0) }'
 }
 
 files_of() {

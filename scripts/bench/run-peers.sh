@@ -41,37 +41,8 @@ files_of() {
     done
 }
 
-# Runs a command line given as words; stdout to a file, so writing the output is timed too.
-# Prints the elapsed milliseconds (EPOCHREALTIME: no clock process inside the timing).
-last_status=0
-timed() {
-    local t0=$EPOCHREALTIME
-    "$@" >"$tmp/out" 2>>"$tmp/err"
-    last_status=$?
-    local t1=$EPOCHREALTIME
-    elapsed_ms=$(( (10#${t1//[.,]/} - 10#${t0//[.,]/}) / 1000 ))
-}
-
-# gm identify over many files: as few processes as the argument limit allows, run one after
-# the other; the pair's time is their sum.
-arg_limit=$(( $(getconf ARG_MAX) - $(env | wc -c) - 65536 ))
-gm_identify_all() {
-    local limit=$arg_limit
-    local -a chunk=()
-    local bytes=0 f status=0
-    for f in "$@"; do
-        local cost=$(( ${#f} + 1 + 8 ))
-        if ((${#chunk[@]} && bytes + cost > limit)); then
-            gm identify -ping "${chunk[@]}" || status=1
-            chunk=()
-            bytes=0
-        fi
-        chunk+=("$f")
-        bytes=$((bytes + cost))
-    done
-    ((${#chunk[@]})) && { gm identify -ping "${chunk[@]}" || status=1; }
-    return $status
-}
+# timed, median
+source "$(dirname "$(realpath "$0")")/timed.sh"
 
 # alone NAME LIMIT_MS -- OURS... -- PEER...: like pair, but judged by our median time alone.
 alone() {
@@ -94,12 +65,9 @@ alone() {
     local om pm
     om=$(median "${ot[@]}")
     pm=$(median "${pt[@]}")
-    printf '%-7s ours %7d ms  peer %7d ms  limit  < %s ms    %s\n' "$name" "$om" "$pm" "$limit" \
-        "$( ((om < limit)) && echo pass || echo FAIL)"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"
+    awk -v n="$name" -v o="$om" -v p="$pm" -v l="$limit" 'BEGIN {
+        printf "%-7s ours %7.1f ms  peer %7.1f ms  limit  < %s ms    %s\n", n, o, p, l, (o < l + 0) ? "pass" : "FAIL"
+    }'
 }
 
 # pair NAME TARGET -- OURS... -- PEER...: one warm-up run of each side (page cache), then RUNS
@@ -135,7 +103,7 @@ pair() {
     pm=$(median "${pt[@]}")
     awk -v n="$name" -v o="$om" -v p="$pm" -v t="$target" -v note="$ours_failed$peer_failed" 'BEGIN {
         r = p > 0 ? o / p : 0
-        printf "%-7s ours %7d ms  peer %7d ms  ratio %6.3f  target <= %-5s %s%s\n", n, o, p, r, t,
+        printf "%-7s ours %7.1f ms  peer %7.1f ms  ratio %6.3f  target <= %-5s %s%s\n", n, o, p, r, t,
                (p > 0 && r <= t + 0) ? "pass" : "FAIL", note
     }'
 }

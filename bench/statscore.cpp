@@ -156,8 +156,9 @@ int vvBenchStatsMain(int argc, char** argv)
         return probe(path, options, session);
     };
     vv::stats::ScanCore scan(std::move(setup));
-    // Each report on a thread of its own: the two files' writes are most of the scan's time.
-    vv::stats::ReportOutput reports(vv::stats::programFolderPath(), true);
+    // Each entry's records go to both files before the next entry, as in the window: a crash
+    // keeps every entry done.
+    vv::stats::ReportOutput reports(vv::stats::programFolderPath());
 
     double t = nowMs();
     int unmeasured = 0;

@@ -10,8 +10,6 @@
 // file, with the system's words, for the caller to report. The other file and the counts go on.
 #include "FileWriting.h"
 
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +18,8 @@ namespace vv::stats {
 
 class ReportOutput {
 public:
-    // folder: where the reports go, with a trailing "/" (the program folder). With aside, each
-    // report is written by a thread of its own: every write costs a system call, and the two
-    // files' writes then go on at once, beside the scan. The entries still go in one by one, in
-    // order, each as soon as its file's thread comes to it.
-    explicit ReportOutput(const std::string& folder, bool aside = false);
-    // Entries handed over are written (without the HTML tail when finish() was not called).
-    ~ReportOutput();
+    // folder: where the reports go, with a trailing "/" (the program folder).
+    explicit ReportOutput(const std::string& folder);
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;
 
@@ -45,10 +38,9 @@ public:
         std::string path;
         std::string reason;
     };
-    std::vector<Failure> failures() const;
+    const std::vector<Failure>& failures() const { return failures_; }
 
 private:
-    class Aside;
     struct Report {
         std::string path;
         writing::AppendFile file;
@@ -60,13 +52,7 @@ private:
 
     Report text_;
     Report html_;
-    void endAside(bool tail);
-
-    const bool aside_;
-    std::unique_ptr<Aside> textAside_; // while the reports' threads run
-    std::unique_ptr<Aside> htmlAside_;
     bool finished_ = false;
-    mutable std::mutex failuresMutex_;
     std::vector<Failure> failures_;
 };
 

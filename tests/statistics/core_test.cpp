@@ -187,10 +187,10 @@ TEST(StatisticsCore, TheProgramFolderIsThePlatformsOne)
 
 namespace {
 
-// The report writer with its HTML report written beside the text report or by the scan's own
-// thread: the same bytes either way, a report the disk cuts short ends with its last whole entry
-// and fails once, and a writer dropped before its end leaves every entry handed over.
-TEST(StatisticsCore, ReportsWrittenAsideOrInLineEndAlike)
+// The report writer: every entry in order with the HTML tail at the end, a report the disk cuts
+// short ends with its last whole entry and fails once, and a writer dropped before its end leaves
+// every entry handed over.
+TEST(StatisticsCore, ReportsKeepEveryWholeEntry)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -205,56 +205,53 @@ TEST(StatisticsCore, ReportsWrittenAsideOrInLineEndAlike)
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(missing)");
     };
 
-    for (const bool aside : {false, true}) {
-        SCOPED_TRACE(aside ? "aside" : "in line");
-        const std::string folder = dir.filePath(aside ? QStringLiteral("aside/") : QStringLiteral("inline/")).toStdString();
-        QDir().mkpath(QString::fromStdString(folder));
-        {
-            ReportOutput out(folder, aside);
-            out.prepare();
-            for (int i = 0; i < entries; ++i)
-                out.add(text(i), html(i));
-            out.finish();
-            EXPECT_TRUE(out.failures().empty());
-            EXPECT_EQ(contents(out.textPath()), wholeText);
-            EXPECT_EQ(contents(out.htmlPath()), wholeHtml + htmlTailText());
-        }
-        {
-            ReportOutput out(folder, aside);
-            out.prepare();
-            for (int i = 0; i < 5; ++i)
-                out.add(text(i), html(i));
-        } // dropped: no tail, nothing lost
-        EXPECT_EQ(contents(folder + kTextReportFile), wholeText.substr(0, wholeText.find(text(5))));
-        EXPECT_EQ(contents(folder + kHtmlReportFile), wholeHtml.substr(0, wholeHtml.find(html(5))));
-
-        // The disk fills: each file ends with its last whole entry, and fails once.
-        const qint64 limit = 3000;
-        const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(limit, [&](QString& said) {
-            ReportOutput out(folder, aside);
-            out.prepare();
-            for (int i = 0; i < entries; ++i)
-                out.add(text(i), html(i));
-            out.finish();
-            for (const ReportOutput::Failure& f : out.failures())
-                said += QString::fromStdString(f.path + "\t" + f.reason + "\n");
-            return true;
-        });
-        ASSERT_TRUE(run.ranToEnd);
-        QStringList lines = run.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        lines.sort();
-        const QString reason = QLatin1Char('\t') + vvtest::fileTooLargeReason();
-        EXPECT_EQ(lines, (QStringList{QString::fromStdString(folder + kHtmlReportFile) + reason,
-                                      QString::fromStdString(folder + kTextReportFile) + reason}));
-        const auto wholeEntries = [&](const std::string& whole, std::size_t head, const auto& entry) {
-            std::size_t size = head;
-            for (int i = 0; size + entry(i).size() <= std::size_t(limit); ++i)
-                size += entry(i).size();
-            return whole.substr(0, size);
-        };
-        EXPECT_EQ(contents(folder + kTextReportFile), wholeEntries(wholeText, 0, text));
-        EXPECT_EQ(contents(folder + kHtmlReportFile), wholeEntries(wholeHtml, htmlHeadText().size(), html));
+    const std::string folder = dir.filePath(QStringLiteral("reports/")).toStdString();
+    QDir().mkpath(QString::fromStdString(folder));
+    {
+        ReportOutput out(folder);
+        out.prepare();
+        for (int i = 0; i < entries; ++i)
+            out.add(text(i), html(i));
+        out.finish();
+        EXPECT_TRUE(out.failures().empty());
+        EXPECT_EQ(contents(out.textPath()), wholeText);
+        EXPECT_EQ(contents(out.htmlPath()), wholeHtml + htmlTailText());
     }
+    {
+        ReportOutput out(folder);
+        out.prepare();
+        for (int i = 0; i < 5; ++i)
+            out.add(text(i), html(i));
+    } // dropped: no tail, nothing lost
+    EXPECT_EQ(contents(folder + kTextReportFile), wholeText.substr(0, wholeText.find(text(5))));
+    EXPECT_EQ(contents(folder + kHtmlReportFile), wholeHtml.substr(0, wholeHtml.find(html(5))));
+
+    // The disk fills: each file ends with its last whole entry, and fails once.
+    const qint64 limit = 3000;
+    const vvtest::LimitedRun run = vvtest::runWithFileSizeLimit(limit, [&](QString& said) {
+        ReportOutput out(folder);
+        out.prepare();
+        for (int i = 0; i < entries; ++i)
+            out.add(text(i), html(i));
+        out.finish();
+        for (const ReportOutput::Failure& f : out.failures())
+            said += QString::fromStdString(f.path + "\t" + f.reason + "\n");
+        return true;
+    });
+    ASSERT_TRUE(run.ranToEnd);
+    QStringList lines = run.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.sort();
+    const QString reason = QLatin1Char('\t') + vvtest::fileTooLargeReason();
+    EXPECT_EQ(lines, (QStringList{QString::fromStdString(folder + kHtmlReportFile) + reason,
+                                  QString::fromStdString(folder + kTextReportFile) + reason}));
+    const auto wholeEntries = [&](const std::string& whole, std::size_t head, const auto& entry) {
+        std::size_t size = head;
+        for (int i = 0; size + entry(i).size() <= std::size_t(limit); ++i)
+            size += entry(i).size();
+        return whole.substr(0, size);
+    };
+    EXPECT_EQ(contents(folder + kTextReportFile), wholeEntries(wholeText, 0, text));
+    EXPECT_EQ(contents(folder + kHtmlReportFile), wholeEntries(wholeHtml, htmlHeadText().size(), html));
 }
 
 } // namespace

@@ -75,10 +75,6 @@ void AtomicFile::cancel(const QString& reason)
     file_.cancel(); // removes the temporary file now, not when the object goes
 }
 
-void AtomicFile::moveToThread(QThread*)
-{
-}
-
 bool AtomicFile::fail(const QString& reason)
 {
     failed_ = true;
@@ -163,36 +159,6 @@ bool writeImage(AtomicFile& file, const QImage& image, const char* format)
     if (!file.failed())
         file.cancel(writer.errorString());
     return false;
-}
-
-// ---- AppendFile --------------------------------------------------------------------------------------
-
-AppendFile::~AppendFile() = default;
-
-bool AppendFile::open(const QString& path, QString* reason)
-{
-    const int error = file_.open(QFile::encodeName(path).toStdString());
-    if (error && reason)
-        *reason = systemErrorText(error);
-    return !error;
-}
-
-bool AppendFile::append(QByteArrayView record, QString* reason)
-{
-    if (!file_.isOpen()) {
-        if (reason)
-            *reason = QStringLiteral("the file is not open");
-        return false;
-    }
-    const int error = file_.append(record.data(), std::size_t(record.size()));
-    if (error && reason)
-        *reason = systemErrorText(error);
-    return !error;
-}
-
-void AppendFile::close()
-{
-    file_.close();
 }
 
 } // namespace vv

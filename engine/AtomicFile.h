@@ -7,10 +7,10 @@
 // the temporary file is removed at once, the target stays as it was, and reason() holds the
 // system's own words for what went wrong ("No space left on device").
 //
-// AppendFile is the one exception, for reports that must survive a crash of the program: whole
-// records appended straight to an existing file, a record that cannot be written whole taken back.
+// The reports of the statistics scan are the one exception: whole records appended straight to
+// an existing file (writing::AppendFile), for reports that must survive a crash of the program.
 //
-// Both are the toolkit's strings around the plain routines of FileWriting.h, which a program
+// AtomicFile is the toolkit's strings around the plain routines of FileWriting.h, which a program
 // without the toolkit writes through too.
 #include "FileWriting.h"
 
@@ -18,7 +18,6 @@
 #include <QString>
 
 class QImage;
-class QThread;
 
 namespace vv {
 
@@ -47,10 +46,6 @@ public:
     // Why the file could not be written; empty while nothing failed.
     const QString& reason() const { return reason_; }
 
-    // Hands an open file to another thread, which commits or drops it. A plain file descriptor
-    // belongs to no thread, so there is nothing to hand over; kept for the callers' clarity.
-    void moveToThread(QThread* thread);
-
 private:
     bool fail(const QString& reason);
     bool failWithErrno(int error);
@@ -73,24 +68,5 @@ bool saveFileAtomically(const QString& path, QByteArrayView bytes, QString* reas
 // output goes through the file's checked writes; on failure the file is cancelled and its reason
 // says why (the system's words when a write failed, else the encoder's).
 bool writeImage(AtomicFile& file, const QImage& image, const char* format);
-
-class AppendFile {
-public:
-    AppendFile() = default;
-    ~AppendFile();
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-
-    // Opens an existing file for appending.
-    bool open(const QString& path, QString* reason = nullptr);
-    bool isOpen() const { return file_.isOpen(); }
-    // Appends one record straight to the file. When it cannot be written whole, the file is cut
-    // back to its length before the record, so it still ends with the last whole record.
-    bool append(QByteArrayView record, QString* reason = nullptr);
-    void close();
-
-private:
-    writing::AppendFile file_;
-};
 
 } // namespace vv

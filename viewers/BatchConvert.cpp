@@ -48,7 +48,6 @@ QString convertTargetPath(const QString& source, PictureFormat format, bool conv
 
 BatchConverter::BatchConverter(const QStringList& sources, const ConvertSettings& settings)
     : settings_(settings)
-    , owner_(QThread::currentThread())
     , pool_(std::make_unique<QThreadPool>())
 {
     const int threads = settings.threads > 0 ? settings.threads : std::max(1, QThread::idealThreadCount());
@@ -110,7 +109,7 @@ void BatchConverter::stop()
             e.outcome = ConvertOutcome::Stopped;
 }
 
-void BatchConverter::prepare(Job& job, const ConvertEntry& entry, const ConvertSettings& settings, QThread* owner)
+void BatchConverter::prepare(Job& job, const ConvertEntry& entry, const ConvertSettings& settings)
 {
     auto finish = [&job](ConvertOutcome outcome, const QString& reason, std::unique_ptr<AtomicFile> file) {
         std::lock_guard lock(job.mutex);
@@ -151,8 +150,6 @@ void BatchConverter::prepare(Job& job, const ConvertEntry& entry, const ConvertS
         writePictureUncommitted(decoded.image, entry.target, settings.format, settings.save, &error);
     if (!file)
         return finish(ConvertOutcome::Failed, fileAndReason(entry.target, error), nullptr);
-    // Committed (or dropped) by the thread that runs the conversion.
-    file->moveToThread(owner);
     finish(ConvertOutcome::Converted, {}, std::move(file));
 }
 
@@ -165,7 +162,7 @@ void BatchConverter::startJobs(int upTo)
             continue; // decided already: nothing to prepare
         auto job = std::make_shared<Job>();
         jobs_[size_t(started_)] = job;
-        pool_->start([job, e, settings = settings_, owner = owner_] { prepare(*job, e, settings, owner); });
+        pool_->start([job, e, settings = settings_] { prepare(*job, e, settings); });
     }
 }
 

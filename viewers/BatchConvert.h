@@ -83,7 +83,7 @@ public:
 private:
     struct Job;
     void startJobs(int upTo);
-    static void prepare(Job& job, const ConvertEntry& entry, const ConvertSettings& settings, QThread* owner);
+    static void prepare(Job& job, const ConvertEntry& entry, const ConvertSettings& settings);
 
     ConvertSettings settings_;
     std::vector<ConvertEntry> entries_;
@@ -93,7 +93,6 @@ private:
     int started_ = 0;         // entries handed to the workers
     int window_ = 2;          // entries prepared ahead of the next commit
     bool stopped_ = false;
-    QThread* owner_ = nullptr;
     std::unique_ptr<QThreadPool> pool_;
 };
 

@@ -161,28 +161,26 @@ TEST(AppendFile, AShortAppendIsTakenBackToTheLastWholeRecord)
     const QString path = dir.filePath(QStringLiteral("Report.Txt"));
     writeOld(path, "head\r\n");
     const LimitedRun run = runWithFileSizeLimit(30, [&](QString& text) {
-        AppendFile file;
-        QString reason;
-        if (!file.open(path, &reason)) {
-            text = reason;
+        writing::AppendFile file;
+        const std::string name = QFile::encodeName(path).toStdString();
+        if (const int error = file.open(name)) {
+            text = systemErrorText(error);
             return false;
         }
-        const bool first = file.append("0,record\r\n", &reason);     // 16 bytes in all
-        const bool second = file.append("1,a longer record\r\n", &reason); // would pass 30
-        text = reason;
-        const bool third = file.append("2,fits\r\n"); // 24 bytes in all
-        return first && !second && third;
+        const int first = file.append("0,record\r\n", 10);           // 16 bytes in all
+        const int second = file.append("1,a longer record\r\n", 19); // would pass 30
+        text = systemErrorText(second);
+        const int third = file.append("2,fits\r\n", 8); // 24 bytes in all
+        return first == 0 && second != 0 && third == 0;
     });
     ASSERT_TRUE(run.ranToEnd);
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.text, fileTooLargeReason());
     EXPECT_EQ(readBytes(path), QByteArray("head\r\n0,record\r\n2,fits\r\n"));
 
-    AppendFile missing;
-    QString reason;
-    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("not there")), &reason));
-    EXPECT_EQ(reason, systemErrorText(ENOENT));
-    EXPECT_FALSE(missing.append("x", &reason));
+    writing::AppendFile missing;
+    EXPECT_EQ(missing.open(QFile::encodeName(dir.filePath(QStringLiteral("not there"))).toStdString()), ENOENT);
+    EXPECT_NE(missing.append("x", 1), 0);
 }
 
 } // namespace
